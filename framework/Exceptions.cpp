@@ -1,0 +1,26 @@
+#include "framework/Exceptions.h"
+
+Exception::Exception(QString message)
+    : message_(std::move(message)), utf8_(message_.toUtf8())
+{
+}
+
+const char* Exception::what() const noexcept
+{
+    return utf8_.constData();
+}
+
+EAbort::EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+
+void RaiseVlException(const QString& text)
+{
+    throw EVlException(text);
+}
+
+void RaiseInternalError(const QString& detail)
+{
+    QString message = QStringLiteral("Error interno");
+    if (!detail.isEmpty())
+        message += QStringLiteral(": ") + detail;
+    throw EVlException(message);
+}

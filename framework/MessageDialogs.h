@@ -1,0 +1,34 @@
+// Message boxes with the Spanish captions and buttons, and the message log
+// "<executable name>.MSG" in which every box shown leaves an entry.
+#pragma once
+
+#include "framework/ModalResult.h"
+
+#include <QString>
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+enum TMsgDlgBtn : unsigned {
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+    mbAll = 1u << 7,
+    mbNoToAll = 1u << 8,
+    mbYesToAll = 1u << 9,
+    mbHelp = 1u << 10,
+};
+using TMsgDlgButtons = unsigned;
+
+// "Aviso", "Error", "Información", "Confirmación"; empty for mtCustom.
+QString MessageTypeCaption(TMsgDlgType type);
+
+// Shows a modal box with the arrow cursor, then logs the message.
+int MessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
+void ShowInfo(const QString& text);
+
+// Appends one entry to the message log; every failure is ignored.
+void LogMessage(const QString& text, TMsgDlgType type);

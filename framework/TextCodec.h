@@ -1,0 +1,14 @@
+// Text files are UTF-8; older files written by Windows programs are
+// Windows-1252. Reading accepts both, writing is always UTF-8.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// UTF-8 (a byte-order mark is skipped) when the bytes are valid UTF-8,
+// Windows-1252 otherwise.
+QString DecodeText(const QByteArray& bytes);
+QString DecodeWindows1252(const QByteArray& bytes);
+
+// Reads a whole text file; false when it cannot be opened.
+bool ReadTextFile(const QString& path, QString& text);

@@ -1,0 +1,35 @@
+// Helpers shared by the test suites.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Starts this test binary as a second process running the child entry
+// `name` (see TestMain.h) with `args`; the caller waits for it.
+void StartChild(QProcess& process, const QString& name, const QStringList& args);
+
+// Answers the next modal message box as soon as it shows: records its text
+// and presses the button whose text is `button` (or the default one).
+class TMessageBoxAnswerer {
+public:
+    explicit TMessageBoxAnswerer(QString button = QString());
+    ~TMessageBoxAnswerer();
+
+    TMessageBoxAnswerer(const TMessageBoxAnswerer&) = delete;
+    TMessageBoxAnswerer& operator=(const TMessageBoxAnswerer&) = delete;
+
+    // Texts and captions of the boxes answered so far, in order.
+    const QStringList& Texts() const { return texts_; }
+    const QStringList& Captions() const { return captions_; }
+
+private:
+    void Poll();
+
+    QString button_;
+    QStringList texts_;
+    QStringList captions_;
+    class QTimer* timer_;
+};
