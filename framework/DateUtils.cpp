@@ -237,7 +237,10 @@ qint64 TextToSeconds(const QString& text)
     if (parts.size() != 3 || !TryStrToInt(parts[0], hours) || !TryStrToInt(parts[1], minutes)
         || !TryStrToInt(parts[2], seconds))
         throw EConvertError(u'\'' + text + QStringLiteral("' no es una hora válida"));
-    return qint64(hours) * 3600 + qint64(minutes) * 60 + seconds;
+    // A minus sign in front makes the whole time negative, as SecondsToText
+    // writes it ("-0:01:01").
+    const qint64 total = qAbs(qint64(hours)) * 3600 + qint64(minutes) * 60 + seconds;
+    return parts[0].trimmed().startsWith(u'-') ? -total : total;
 }
 
 QString SecondsToText(qint64 seconds)

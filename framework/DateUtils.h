@@ -36,8 +36,9 @@ int QuarterOf(TDateTime date);
 // A date-time span in whole seconds, rounding half a second up; a
 // negative span gives negative seconds.
 qint64 SecondsOf(TDateTime span);
-// "h:mm:ss" with three whole numbers; anything else raises EConvertError
-// "'<text>' no es una hora válida".
+// "h:mm:ss" with three whole numbers, a minus sign in front negating the
+// whole; anything else raises EConvertError "'<text>' no es una hora
+// válida".
 qint64 TextToSeconds(const QString& text);
 // "h:mm:ss", the hours taking as many digits as needed ("-" in front of a
 // negative count).
