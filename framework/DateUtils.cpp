@@ -33,11 +33,11 @@ std::optional<TDateTime> Encoded(std::optional<int> year, std::optional<int> mon
     return date;
 }
 
-// A year of `digits` short digits lies in the current century.
-std::optional<int> YearPiece(const QString& text, int shortDigits, int century)
+// A year of one or two digits lies in the current century.
+std::optional<int> YearPiece(const QString& text, int century)
 {
     const std::optional<int> year = Piece(text);
-    if (year && text.size() <= shortDigits)
+    if (year && text.size() <= 2)
         return *year + century;
     return year;
 }
@@ -84,14 +84,14 @@ std::optional<TDateTime> ParseDate(const QString& text, TDateTime today)
             return Encoded(currentYear, Piece(month), Piece(day));
         if (text.size() == 7)
             return std::nullopt;
-        return Encoded(YearPiece(text.mid(4), 2, century), Piece(month), Piece(day));
+        return Encoded(YearPiece(text.mid(4), century), Piece(month), Piece(day));
     }
     case 2:
         return Encoded(currentYear, Piece(pieces[1]), Piece(pieces[0]));
     case 3:
         if (pieces[2].size() == 3)
             return std::nullopt;
-        return Encoded(YearPiece(pieces[2], 2, century), Piece(pieces[1]), Piece(pieces[0]));
+        return Encoded(YearPiece(pieces[2], century), Piece(pieces[1]), Piece(pieces[0]));
     default:
         return std::nullopt;
     }

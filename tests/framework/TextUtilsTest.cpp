@@ -50,6 +50,7 @@ TEST(TextUtils, TextToFloatDefFallsBackOnlyForNonNumbers)
     EXPECT_EQ(TextToFloatDef("1.5", -1), -1) << "the point is not the decimal mark";
     EXPECT_EQ(TextToFloatDef("", -1), -1);
     EXPECT_EQ(TextToFloatDef("doce", 7), 7);
+    EXPECT_EQ(TextToFloatDef(u'1' + QString(70, u'0'), -1), 1e70) << "a long number is read whole";
 }
 
 } // namespace
