@@ -119,7 +119,7 @@ QString NumberToWords(double value, bool masculine, bool uno)
     else if (text.isEmpty())
         text = QStringLiteral("Cero");
     else if (text == u"menos")
-        text += QStringLiteral(" cero");
+        text += QStringLiteral(" cero"); // "-0,5" would otherwise read "menos con ...".
 
     if (cents != 0) {
         text += QStringLiteral(" con ");

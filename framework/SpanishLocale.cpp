@@ -44,6 +44,24 @@ qsizetype SkipDigits(const QString& text, qsizetype i)
     return i;
 }
 
+// Converts a checked number text (ASCII, "." as decimal point). from_chars
+// ignores the process's C locale, which Qt sets from the machine; it takes
+// no leading "+" and refuses values out of the type's range.
+template <typename T>
+bool FromChars(const QString& number, T& value)
+{
+    QByteArray bytes = number.toLatin1();
+    if (bytes.startsWith('+'))
+        bytes.remove(0, 1);
+    T parsed{};
+    const char* end = bytes.constData() + bytes.size();
+    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, parsed);
+    if (ec != std::errc() || ptr != end)
+        return false;
+    value = parsed;
+    return true;
+}
+
 } // namespace
 
 QString FloatToStr(double value)
@@ -112,16 +130,7 @@ bool TryStrToFloat(const QString& text, double& value)
     if (SkipBlanks(text, i) != text.size())
         return false;
 
-    // from_chars takes no leading "+" and ignores the process's C locale.
-    QByteArray number = text.mid(start, end - start).toLatin1().replace(',', '.');
-    if (number.startsWith('+'))
-        number.remove(0, 1);
-    double parsed = 0;
-    const auto [ptr, ec] = std::from_chars(number.constData(), number.constData() + number.size(), parsed);
-    if (ec != std::errc() || ptr != number.constData() + number.size())
-        return false;
-    value = parsed;
-    return true;
+    return FromChars(text.mid(start, end - start).replace(SpanishLocale::DecimalSeparator, u'.'), value);
 }
 
 double StrToFloat(const QString& text)
@@ -142,15 +151,7 @@ bool TryStrToInt(const QString& text, int& value)
     i = SkipDigits(text, i);
     if (i == digitStart || i != text.size())
         return false;
-    QByteArray number = text.mid(start).toLatin1();
-    if (number.startsWith('+'))
-        number.remove(0, 1);
-    int parsed = 0;
-    const auto [ptr, ec] = std::from_chars(number.constData(), number.constData() + number.size(), parsed);
-    if (ec != std::errc() || ptr != number.constData() + number.size())
-        return false;
-    value = parsed;
-    return true;
+    return FromChars(text.mid(start), value);
 }
 
 int StrToInt(const QString& text)
