@@ -1,6 +1,8 @@
 #include "framework/ExtButt.h"
 
+#include "framework/Exceptions.h"
 #include "framework/ExtForm.h"
+#include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -322,6 +324,17 @@ TEST(ExtTimerButton, ButtonDisabledByItsClickIsReleased)
     EXPECT_EQ(host.clicks, 2);
     EXPECT_FALSE(host.button->isDown());
     EXPECT_FALSE(host.button->RepeatTimer()->isActive());
+}
+
+TEST(ExtTimerButton, ErrorInRepeatedClickStopsTimerAndReachesErrorBox)
+{
+    TRepeatHost host;
+    host.button->SetOnClick([](QObject*) { RaiseVlException(QStringLiteral("Fin de la tabla")); });
+    QTest::mousePress(host.button, Qt::LeftButton);
+    TMessageBoxAnswerer answerer;
+    FireTimer(host.button->RepeatTimer());
+    EXPECT_FALSE(host.button->RepeatTimer()->isActive());
+    EXPECT_EQ(answerer.Texts(), QStringList{QStringLiteral("Fin de la tabla.")});
 }
 
 TEST(ExtTimerButton, WithoutRepeatOptionNoTimer)
