@@ -126,6 +126,15 @@ TEST(ExtSpeedButton, MouseClickGoesThroughTheSameRules)
     EXPECT_EQ(host.clicks, 1);
 }
 
+TEST(ExtSpeedButton, ClickingLeavesTheFocusWhereItWas)
+{
+    TClickHost host;
+    host.first->setFocus();
+    QTest::mouseClick(host.button, Qt::LeftButton);
+    EXPECT_EQ(host.clicks, 1);
+    EXPECT_TRUE(host.first->hasFocus());
+}
+
 TEST(ExtSpeedButton, DestroyedFocusControlIsCleared)
 {
     TExtSpeedButton button;
