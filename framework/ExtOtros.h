@@ -3,6 +3,8 @@
 // rule shared by the framework's controls.
 #pragma once
 
+#include "framework/ControlAlign.h"
+
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QLabel>
@@ -20,17 +22,21 @@ class QAbstractButton;
 
 using TNotifyEvent = std::function<void()>;
 
+// What every wrapper adds to its Qt base: loading and alignment.
 // A form's layout build calls Loaded() on the controls it creates. A control
 // created anywhere else stays load-pending and completes its loading at its
 // first paint instead of painting; the real paint is requested at once.
 template <typename Base>
-class TLoadPendingControl : public Base {
+class TExtControl : public Base {
 public:
     using Base::Base;
 
     // Load completion; overrides run the base's first.
     virtual void Loaded() { loadPending_ = false; }
     bool LoadPending() const { return loadPending_; }
+
+    TAlign Align() const { return ControlAlign(this); }
+    void SetAlign(TAlign align) { SetControlAlign(this, align); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -51,7 +57,7 @@ private:
     bool loadPending_ = true;
 };
 
-class TExtLabel : public TLoadPendingControl<QLabel> {
+class TExtLabel : public TExtControl<QLabel> {
     Q_OBJECT
 public:
     explicit TExtLabel(QWidget* parent = nullptr);
@@ -77,7 +83,7 @@ private:
     bool autoSize_ = true;
 };
 
-class TExtEdit : public TLoadPendingControl<QLineEdit> {
+class TExtEdit : public TExtControl<QLineEdit> {
     Q_OBJECT
 public:
     explicit TExtEdit(QWidget* parent = nullptr);
@@ -98,7 +104,7 @@ private:
     TNotifyEvent onDblClick_;
 };
 
-class TExtListBox : public TLoadPendingControl<QListWidget> {
+class TExtListBox : public TExtControl<QListWidget> {
     Q_OBJECT
 public:
     explicit TExtListBox(QWidget* parent = nullptr);
@@ -126,7 +132,7 @@ private:
     TNotifyEvent onDblClick_;
 };
 
-class TExtMemo : public TLoadPendingControl<QPlainTextEdit> {
+class TExtMemo : public TExtControl<QPlainTextEdit> {
     Q_OBJECT
 public:
     explicit TExtMemo(QWidget* parent = nullptr);
@@ -140,7 +146,7 @@ public:
     explicit TExtSplitter(Qt::Orientation orientation, QWidget* parent = nullptr);
 };
 
-class TExtProgressBar : public TLoadPendingControl<QProgressBar> {
+class TExtProgressBar : public TExtControl<QProgressBar> {
     Q_OBJECT
 public:
     explicit TExtProgressBar(QWidget* parent = nullptr);
@@ -165,7 +171,7 @@ private:
     int step_ = 10;
 };
 
-class TExtComboBox : public TLoadPendingControl<QComboBox> {
+class TExtComboBox : public TExtControl<QComboBox> {
     Q_OBJECT
 public:
     explicit TExtComboBox(QWidget* parent = nullptr);
