@@ -9,9 +9,9 @@ namespace {
 
 // Calls an event through a copy, so a handler that destroys the control (and
 // with it the event member) still returns safely.
-void Fire(const TNotifyEvent& event)
+void Fire(const std::function<void()>& event)
 {
-    if (const TNotifyEvent handler = event)
+    if (const std::function<void()> handler = event)
         handler();
 }
 

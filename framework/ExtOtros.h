@@ -20,8 +20,6 @@
 
 class QAbstractButton;
 
-using TNotifyEvent = std::function<void()>;
-
 // What every wrapper adds to its Qt base: loading and alignment.
 // A form's layout build calls Loaded() on the controls it creates. A control
 // created anywhere else stays load-pending and completes its loading at its
@@ -93,15 +91,15 @@ public:
     QAbstractButton* EditButton() const;
     void SetEditButton(QAbstractButton* button);
 
-    const TNotifyEvent& OnDblClick() const { return onDblClick_; }
-    void SetOnDblClick(TNotifyEvent handler) { onDblClick_ = std::move(handler); }
+    const std::function<void()>& OnDblClick() const { return onDblClick_; }
+    void SetOnDblClick(std::function<void()> handler) { onDblClick_ = std::move(handler); }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QPointer<QAbstractButton> editButton_;
-    TNotifyEvent onDblClick_;
+    std::function<void()> onDblClick_;
 };
 
 class TExtListBox : public TExtControl<QListWidget> {
@@ -121,15 +119,15 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
-    const TNotifyEvent& OnDblClick() const { return onDblClick_; }
-    void SetOnDblClick(TNotifyEvent handler) { onDblClick_ = std::move(handler); }
+    const std::function<void()>& OnDblClick() const { return onDblClick_; }
+    void SetOnDblClick(std::function<void()> handler) { onDblClick_ = std::move(handler); }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     int itemHeight_ = 0;
-    TNotifyEvent onDblClick_;
+    std::function<void()> onDblClick_;
 };
 
 class TExtMemo : public TExtControl<QPlainTextEdit> {
