@@ -236,18 +236,23 @@ void TExtPopupMenu::Loaded()
 
 bool TExtPopupMenu::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged)
-        if (QMenu* menu = static_cast<QActionEvent*>(event)->action()->menu())
-            ApplyLook(menu);
+    ApplyLookToNewSubMenu(event);
     return QMenu::event(event);
 }
 
 bool TExtPopupMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged)
-        if (QMenu* menu = static_cast<QActionEvent*>(event)->action()->menu())
-            ApplyLook(menu);
+    // Sub-menus report their own item changes here.
+    ApplyLookToNewSubMenu(event);
     return QMenu::eventFilter(watched, event);
+}
+
+void TExtPopupMenu::ApplyLookToNewSubMenu(QEvent* event)
+{
+    if (event->type() != QEvent::ActionAdded && event->type() != QEvent::ActionChanged)
+        return;
+    if (QMenu* menu = static_cast<QActionEvent*>(event)->action()->menu())
+        ApplyLook(menu);
 }
 
 void TExtPopupMenu::paintEvent(QPaintEvent* event)

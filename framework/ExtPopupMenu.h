@@ -60,6 +60,7 @@ protected:
 private:
     void ApplyLook(QMenu* menu);
     void ApplyLookToSubMenus(const QMenu* menu);
+    void ApplyLookToNewSubMenu(QEvent* event);
 
     class QStyle* look_;
     QList<QPointer<QMenu>> subMenus_;
