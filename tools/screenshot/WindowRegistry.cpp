@@ -1,0 +1,13 @@
+// One line per window; a subsystem adds its windows here and links its
+// library in this folder's CMakeLists.txt.
+#include "tools/screenshot/WindowRegistry.h"
+
+#include "tools/screenshot/FrameworkWindows.h"
+
+const std::vector<TWindowEntry>& RegisteredWindows()
+{
+    static const std::vector<TWindowEntry> windows = {
+        {"framework-buttons", CreateButtonSample},
+    };
+    return windows;
+}
