@@ -9,9 +9,9 @@ namespace {
 
 // Calls an event through a copy, so a handler that destroys the control (and
 // with it the event member) still returns safely.
-void Fire(const TNotifyEvent& event)
+void Fire(const std::function<void()>& event)
 {
-    if (const TNotifyEvent handler = event)
+    if (const std::function<void()> handler = event)
         handler();
 }
 
@@ -31,7 +31,7 @@ private:
 
 } // namespace
 
-TExtLabel::TExtLabel(QWidget* parent) : TLoadPendingControl<QLabel>(parent) {}
+TExtLabel::TExtLabel(QWidget* parent) : TExtControl<QLabel>(parent) {}
 
 void TExtLabel::SetCaption(const QString& caption)
 {
@@ -77,7 +77,7 @@ void TExtLabel::AdjustBounds()
     }
 }
 
-TExtEdit::TExtEdit(QWidget* parent) : TLoadPendingControl<QLineEdit>(parent) {}
+TExtEdit::TExtEdit(QWidget* parent) : TExtControl<QLineEdit>(parent) {}
 
 QAbstractButton* TExtEdit::EditButton() const
 {
@@ -100,7 +100,7 @@ void TExtEdit::mouseDoubleClickEvent(QMouseEvent* event)
     Fire(onDblClick_);
 }
 
-TExtListBox::TExtListBox(QWidget* parent) : TLoadPendingControl<QListWidget>(parent)
+TExtListBox::TExtListBox(QWidget* parent) : TExtControl<QListWidget>(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
@@ -158,13 +158,13 @@ void TExtListBox::mouseDoubleClickEvent(QMouseEvent* event)
         Fire(onDblClick_);
 }
 
-TExtMemo::TExtMemo(QWidget* parent) : TLoadPendingControl<QPlainTextEdit>(parent) {}
+TExtMemo::TExtMemo(QWidget* parent) : TExtControl<QPlainTextEdit>(parent) {}
 
 TExtSplitter::TExtSplitter(QWidget* parent) : QSplitter(parent) {}
 
 TExtSplitter::TExtSplitter(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent) {}
 
-TExtProgressBar::TExtProgressBar(QWidget* parent) : TLoadPendingControl<QProgressBar>(parent)
+TExtProgressBar::TExtProgressBar(QWidget* parent) : TExtControl<QProgressBar>(parent)
 {
     setRange(0, 100);
     setValue(0);
@@ -216,4 +216,4 @@ void TExtProgressBar::StepIt()
     setValue(position);
 }
 
-TExtComboBox::TExtComboBox(QWidget* parent) : TLoadPendingControl<QComboBox>(parent) {}
+TExtComboBox::TExtComboBox(QWidget* parent) : TExtControl<QComboBox>(parent) {}

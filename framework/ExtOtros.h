@@ -3,6 +3,8 @@
 // rule shared by the framework's controls.
 #pragma once
 
+#include "framework/ControlAlign.h"
+
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QLabel>
@@ -18,19 +20,21 @@
 
 class QAbstractButton;
 
-using TNotifyEvent = std::function<void()>;
-
+// What every wrapper adds to its Qt base: loading and alignment.
 // A form's layout build calls Loaded() on the controls it creates. A control
 // created anywhere else stays load-pending and completes its loading at its
 // first paint instead of painting; the real paint is requested at once.
 template <typename Base>
-class TLoadPendingControl : public Base {
+class TExtControl : public Base {
 public:
     using Base::Base;
 
     // Load completion; overrides run the base's first.
     virtual void Loaded() { loadPending_ = false; }
     bool LoadPending() const { return loadPending_; }
+
+    TAlign Align() const { return ControlAlign(this); }
+    void SetAlign(TAlign align) { SetControlAlign(this, align); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -51,7 +55,7 @@ private:
     bool loadPending_ = true;
 };
 
-class TExtLabel : public TLoadPendingControl<QLabel> {
+class TExtLabel : public TExtControl<QLabel> {
     Q_OBJECT
 public:
     explicit TExtLabel(QWidget* parent = nullptr);
@@ -77,7 +81,7 @@ private:
     bool autoSize_ = true;
 };
 
-class TExtEdit : public TLoadPendingControl<QLineEdit> {
+class TExtEdit : public TExtControl<QLineEdit> {
     Q_OBJECT
 public:
     explicit TExtEdit(QWidget* parent = nullptr);
@@ -87,18 +91,18 @@ public:
     QAbstractButton* EditButton() const;
     void SetEditButton(QAbstractButton* button);
 
-    const TNotifyEvent& OnDblClick() const { return onDblClick_; }
-    void SetOnDblClick(TNotifyEvent handler) { onDblClick_ = std::move(handler); }
+    const std::function<void()>& OnDblClick() const { return onDblClick_; }
+    void SetOnDblClick(std::function<void()> handler) { onDblClick_ = std::move(handler); }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QPointer<QAbstractButton> editButton_;
-    TNotifyEvent onDblClick_;
+    std::function<void()> onDblClick_;
 };
 
-class TExtListBox : public TLoadPendingControl<QListWidget> {
+class TExtListBox : public TExtControl<QListWidget> {
     Q_OBJECT
 public:
     explicit TExtListBox(QWidget* parent = nullptr);
@@ -115,18 +119,18 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
-    const TNotifyEvent& OnDblClick() const { return onDblClick_; }
-    void SetOnDblClick(TNotifyEvent handler) { onDblClick_ = std::move(handler); }
+    const std::function<void()>& OnDblClick() const { return onDblClick_; }
+    void SetOnDblClick(std::function<void()> handler) { onDblClick_ = std::move(handler); }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     int itemHeight_ = 0;
-    TNotifyEvent onDblClick_;
+    std::function<void()> onDblClick_;
 };
 
-class TExtMemo : public TLoadPendingControl<QPlainTextEdit> {
+class TExtMemo : public TExtControl<QPlainTextEdit> {
     Q_OBJECT
 public:
     explicit TExtMemo(QWidget* parent = nullptr);
@@ -140,7 +144,7 @@ public:
     explicit TExtSplitter(Qt::Orientation orientation, QWidget* parent = nullptr);
 };
 
-class TExtProgressBar : public TLoadPendingControl<QProgressBar> {
+class TExtProgressBar : public TExtControl<QProgressBar> {
     Q_OBJECT
 public:
     explicit TExtProgressBar(QWidget* parent = nullptr);
@@ -165,7 +169,7 @@ private:
     int step_ = 10;
 };
 
-class TExtComboBox : public TLoadPendingControl<QComboBox> {
+class TExtComboBox : public TExtControl<QComboBox> {
     Q_OBJECT
 public:
     explicit TExtComboBox(QWidget* parent = nullptr);

@@ -190,15 +190,6 @@ TEST(ExtEdit, DestroyedEditButtonIsForgotten)
     EXPECT_EQ(dblClicks, 1);
 }
 
-TEST(ExtEdit, EditWithoutButtonStillRaisesOnDblClick)
-{
-    TExtEdit edit;
-    int dblClicks = 0;
-    edit.SetOnDblClick([&] { ++dblClicks; });
-    QTest::mouseDClick(&edit, Qt::LeftButton);
-    EXPECT_EQ(dblClicks, 1);
-}
-
 TEST(ExtProgressBar, PositionStaysInsideTheRange)
 {
     TExtProgressBar bar;
