@@ -1,6 +1,7 @@
 #include "launcher/FTel.h"
 
 #include "framework/Application.h"
+#include "framework/DesignFont.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageDialogs.h"
 #include "framework/ModalResult.h"
@@ -47,7 +48,7 @@ TFZuvoderiz::TFZuvoderiz(QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Dizovararizozo"));
     resize(218, 85);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(DesignFont());
     BotIniciar = new QPushButton(QStringLiteral("Iniciar"), this);
     BotIniciar->setGeometry(40, 16, 137, 27);
     connect(BotIniciar, &QPushButton::clicked, this, [this] { BotIniciarClick(); });
@@ -128,7 +129,7 @@ void ShowStatusNote(std::unique_ptr<QWidget>& note, const QString& text)
         note = std::make_unique<QWidget>(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
         note->setWindowTitle(text);
         note->setFixedSize(300, 120);
-        note->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+        note->setFont(DesignFont());
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             note->move(screen->availableGeometry().center() - note->rect().center());
         auto* label = new QLabel(note.get());
@@ -143,5 +144,9 @@ void ShowStatusNote(std::unique_ptr<QWidget>& note, const QString& text)
     note->show();
     note->raise();
     note->activateWindow();
+    // X11 maps and exposes a window asynchronously: let the note's own
+    // show and paint events through, or it would stay blank while the
+    // sequence blocks.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     note->repaint();
 }

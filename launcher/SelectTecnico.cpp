@@ -1,99 +1,89 @@
 #include "launcher/SelectTecnico.h"
 
+#include "framework/DesignFont.h"
 #include "framework/Exceptions.h"
+#include "framework/ExtButt.h"
 #include "framework/ExtOtros.h"
-#include "framework/ModalResult.h"
+#include "framework/ExtPanel.h"
+#include "framework/LoadPending.h"
 
-#include <QFrame>
 #include <QGuiApplication>
-#include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
+// The design gives no width; this one fits the longest usual names.
 constexpr int kClientWidth = 250;
-constexpr int kBorderWidth = 5;
-constexpr int kLabelHeight = 16;
-constexpr int kItemHeight = 16;
-constexpr int kButtonsHeight = 36;
 
 } // namespace
 
-TFSelectTecnico::TFSelectTecnico(QWidget* parent) : QDialog(parent)
+TFSelectTecnico::TFSelectTecnico(QWidget* parent) : TExtForm(parent)
 {
     Layout();
 }
 
 void TFSelectTecnico::Layout()
 {
+    TFormLoading loading(this);
     setWindowTitle(QStringLiteral("Selecccione un técnico"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(DesignFont());
+    resize(kClientWidth, SelectTecnicoClientHeight(1, 16, 36, 16, 5));
 
-    auto* client = new QVBoxLayout(this);
-    client->setContentsMargins(0, 0, 0, 0);
-    client->setSpacing(0);
-
-    paLista = new QFrame(this);
+    paLista = new TExtPanel(this);
     paLista->setObjectName(QStringLiteral("paLista"));
-    auto* lista = new QVBoxLayout(paLista);
-    lista->setContentsMargins(kBorderWidth, kBorderWidth, kBorderWidth, kBorderWidth);
-    lista->setSpacing(0);
+    paLista->SetBevelOuter(bvNone);
+    paLista->SetBorderWidth(5);
     laDescripcion = new TExtLabel(paLista);
     laDescripcion->setObjectName(QStringLiteral("laDescripcion"));
     laDescripcion->SetAutoSize(false);
-    laDescripcion->setFixedHeight(kLabelHeight);
+    laDescripcion->resize(laDescripcion->width(), 16);
+    laDescripcion->SetAlign(alTop);
+    laDescripcion->setFont(DesignFont(true));
     laDescripcion->SetCaption(QStringLiteral("Técnicos"));
-    QFont bold = laDescripcion->font();
-    bold.setBold(true);
-    laDescripcion->setFont(bold);
     ListBox = new TExtListBox(paLista);
     ListBox->setObjectName(QStringLiteral("ListBox"));
-    QFont listFont = ListBox->font();
-    listFont.setBold(true);
-    listFont.setPixelSize(13);
-    ListBox->setFont(listFont);
-    ListBox->SetItemHeight(kItemHeight);
+    ListBox->SetAlign(alClient);
+    ListBox->setFont(DesignFont(true, 13));
+    ListBox->SetItemHeight(16);
     ListBox->SetSorted(false);
     ListBox->SetOnDblClick([this] { ListBoxDblClick(); });
-    lista->addWidget(laDescripcion);
-    lista->addWidget(ListBox, 1);
 
-    paBotones = new QFrame(this);
+    paBotones = new TExtPanelAjustable(this);
     paBotones->setObjectName(QStringLiteral("paBotones"));
-    paBotones->setFixedHeight(kButtonsHeight);
-    BotAceptar = new QPushButton(QStringLiteral("Aceptar"), paBotones);
+    paBotones->resize(paBotones->width(), 36);
+    SetControlAlign(paBotones, alBottom);
+    paBotones->SetTipoOrientacion(toHorizontal);
+    paBotones->SetNumFilas(1);
+    paBotones->SetAjusteTipo(taTotal);
+    paBotones->SetPorcentEspacioMargenHor(15);
+    paBotones->SetPorcentEspacioMargenVer(15);
+    paBotones->SetPorcentInterEspacioHor(4);
+    BotAceptar = new TExtButton(QStringLiteral("Aceptar"), paBotones);
     BotAceptar->setObjectName(QStringLiteral("BotAceptar"));
-    BotCancelar = new QPushButton(QStringLiteral("Cancelar"), paBotones);
+    BotAceptar->SetOnClick([this](QObject*) { BotAceptarClick(); });
+    BotCancelar = new TExtButton(QStringLiteral("Cancelar"), paBotones);
     BotCancelar->setObjectName(QStringLiteral("BotCancelar"));
-    connect(BotAceptar, &QPushButton::clicked, this, [this] { BotAceptarClick(); });
-    connect(BotCancelar, &QPushButton::clicked, this, [this] { BotCancelarClick(); });
-    auto* botones = new QHBoxLayout(paBotones);
-    botones->setContentsMargins(38, 5, 38, 5);
-    botones->setSpacing(10);
-    botones->addWidget(BotAceptar);
-    botones->addWidget(BotCancelar);
+    BotCancelar->SetOnClick([this](QObject*) { BotCancelarClick(); });
+    SetControlAlign(paLista, alClient);
 
-    client->addWidget(paLista, 1);
-    client->addWidget(paBotones);
-
+    paLista->Loaded();
     laDescripcion->Loaded();
     ListBox->Loaded();
+    paBotones->Loaded();
 }
 
 void TFSelectTecnico::BotAceptarClick()
 {
     if (ListBox->ItemIndex() < 0)
         RaiseVlException(QStringLiteral("Debe seleccionar un técnico"));
-    done(mrOk);
+    SetModalResult(mrOk);
 }
 
 void TFSelectTecnico::BotCancelarClick()
 {
-    done(mrCancel);
+    SetModalResult(mrCancel);
 }
 
 void TFSelectTecnico::ListBoxDblClick()
@@ -101,29 +91,40 @@ void TFSelectTecnico::ListBoxDblClick()
     BotAceptarClick();
 }
 
-void TFSelectTecnico::reject()
-{
-    done(mrCancel);
-}
-
 int SelectTecnicoClientHeight(int entries, int itemHeight, int buttonsHeight, int labelHeight, int borderWidth)
 {
     return std::min(324, entries * itemHeight + buttonsHeight + labelHeight + 2 * borderWidth + 6);
 }
 
+void TFSelectTecnico::SetTechnicians(const TTechnicianList& technicians)
+{
+    technicians_ = technicians;
+    const QSize client(width(), SelectTecnicoClientHeight(int(technicians.size()), ListBox->ItemHeight(),
+                                                          paBotones->height(), laDescripcion->height(),
+                                                          paLista->BorderWidth()));
+    // A dialog border: the user does not resize it.
+    SetMinSize(QPoint(client.width(), client.height()));
+    SetMaxSize(QPoint(client.width(), client.height()));
+    resize(client);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    ListBox->clear();
+    for (const TTechnician& technician : technicians)
+        ListBox->addItem(technician.name);
+}
+
+int TFSelectTecnico::ChosenNumber() const
+{
+    const int index = ListBox->ItemIndex();
+    return index < 0 ? -1 : technicians_[index].number;
+}
+
 int SelectTecnico(const TTechnicianList& technicians, int& number)
 {
     TFSelectTecnico dialog;
-    dialog.setFixedSize(kClientWidth,
-                        SelectTecnicoClientHeight(int(technicians.size()), dialog.ListBox->ItemHeight(),
-                                                  dialog.paBotones->height(), dialog.laDescripcion->height(),
-                                                  kBorderWidth));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
-    for (const TTechnician& technician : technicians)
-        dialog.ListBox->addItem(technician.name);
-    const int result = dialog.exec();
+    dialog.SetTechnicians(technicians);
+    const TModalResult result = dialog.ShowModal();
     if (result == mrOk)
-        number = technicians[dialog.ListBox->ItemIndex()].number;
+        number = dialog.ChosenNumber();
     return result;
 }

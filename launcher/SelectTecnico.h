@@ -2,16 +2,16 @@
 // connection-parameters document offers.
 #pragma once
 
+#include "framework/ExtForm.h"
 #include "launcher/ConnectionParameters.h"
 
-#include <QDialog>
-
-class QFrame;
-class QPushButton;
+class TExtButton;
 class TExtLabel;
 class TExtListBox;
+class TExtPanel;
+class TExtPanelAjustable;
 
-class TFSelectTecnico : public QDialog {
+class TFSelectTecnico : public TExtForm {
     Q_OBJECT
 public:
     explicit TFSelectTecnico(QWidget* parent = nullptr);
@@ -22,19 +22,23 @@ public:
     void BotCancelarClick();
     void ListBoxDblClick();
 
-    // Closing by the close box is a cancel as well.
-    void reject() override;
+    // The technicians as the dialog offers them: in list order, none
+    // selected, the client as high as they need up to the limit.
+    void SetTechnicians(const TTechnicianList& technicians);
+    // The chosen technician's number; -1 when none is selected.
+    int ChosenNumber() const;
 
 private:
-    friend int SelectTecnico(const TTechnicianList&, int&);
     void Layout();
 
-    QFrame* paLista;
+    TTechnicianList technicians_;
+
+    TExtPanel* paLista;
     TExtLabel* laDescripcion;
     TExtListBox* ListBox;
-    QFrame* paBotones;
-    QPushButton* BotAceptar;
-    QPushButton* BotCancelar;
+    TExtPanelAjustable* paBotones;
+    TExtButton* BotAceptar;
+    TExtButton* BotCancelar;
 };
 
 // The dialog's client height for `entries` technicians: every entry shows
