@@ -7,7 +7,8 @@ listening viewer when it is installed, otherwise with a plain listener that
 reports each connection and the RFB banner it opens with.
 
     support_centre.py [--listen PORT] [--technician NAME=PORT ...]
-                      [--viewer auto|tigervnc|plain] [--url-file FILE]
+                      [--viewer auto|tigervnc|plain] [--http-port PORT]
+                      [--url-file FILE]
 
 The document's first line is 127.0.0.1:PORT; each technician adds a line to
 a [Tecnicos] section and gets a listener of its own. The document's URL is
@@ -168,13 +169,14 @@ def main():
     parser.add_argument("--listen", type=int, default=5500, help="port of the first line (default 5500)")
     parser.add_argument("--technician", type=parse_technician, action="append", default=[])
     parser.add_argument("--viewer", choices=["auto", "tigervnc", "plain"], default="auto")
+    parser.add_argument("--http-port", type=int, default=0, help="port of the document server (default: any)")
     parser.add_argument("--url-file")
     args = parser.parse_args()
 
     ports = [args.listen] + [number for _, number in args.technician]
     viewers = [start_viewer(port, args.viewer) for port in dict.fromkeys(ports)]
     document = document_text(args.listen, args.technician).encode()
-    server = DocumentServer({DOCUMENT_PATH: (200, document)})
+    server = DocumentServer({DOCUMENT_PATH: (200, document)}, port=args.http_port)
     url = server.url()
     if args.url_file:
         with open(args.url_file + ".new", "w") as out:
