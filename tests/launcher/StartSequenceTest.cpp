@@ -33,6 +33,7 @@ class StartSequenceWithStandInServer : public testing::Test {
 protected:
     void SetUp() override
     {
+        ClearProxyEnvironment();
         saved_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
     }
