@@ -9,8 +9,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libsqlite3-dev libcurl4-openssl-dev ca-certificates
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
-  xvfb xauth x11vnc x11-utils xdotool tigervnc-viewer
-  lua5.4 python3 fonts-dejavu-core fonts-liberation
+  xvfb xauth x11vnc x11-utils xdotool xclip tigervnc-viewer
+  lua5.4 python3 openssl fonts-dejavu-core fonts-liberation
 )
 
 missing=()

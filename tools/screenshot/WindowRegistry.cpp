@@ -3,11 +3,14 @@
 #include "tools/screenshot/WindowRegistry.h"
 
 #include "tools/screenshot/FrameworkWindows.h"
+#include "tools/screenshot/LauncherWindows.h"
 
 const std::vector<TWindowEntry>& RegisteredWindows()
 {
     static const std::vector<TWindowEntry> windows = {
         {"framework-buttons", CreateButtonSample},
+        {"launcher-select-tecnico", CreateSelectTecnicoSample},
+        {"launcher-status-note", CreateStatusNoteSample},
     };
     return windows;
 }

@@ -1,0 +1,20 @@
+#include "launcher/LauncherSettings.h"
+
+#include "framework/Settings.h"
+
+QString WebBaseURL = QStringLiteral("http://www.velkaro.es");
+QString SharedFolder;
+
+TUnitSteps LauncherSettingsUnit()
+{
+    return {
+        [] {
+            SharedFolder = ReadIniString(true, QStringLiteral("Rutas"), QStringLiteral("Compart"), SharedFolder);
+            WebBaseURL = ReadIniString(true, QStringLiteral("Rutas"), QStringLiteral("WebVelkaro"), WebBaseURL);
+        },
+        [] {
+            WebBaseURL.clear();
+            SharedFolder.clear();
+        },
+    };
+}

@@ -1,0 +1,26 @@
+// The two command lines of the VNC server program: start it, then make it
+// connect out. The connect address comes from a remote document, so it is
+// always exactly one argument and never an option of the server.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct TServerCommand {
+    QString commandLine; // as the user would type it, for reading and logs
+    QString program;
+    QStringList arguments;
+};
+
+// "WinVnc4.exe" when the folder is blank, else inside that folder.
+QString ServerPath(const QString& serverFolder);
+
+// serverPath -noconsole startArgs
+TServerCommand StartServerCommand(const QString& serverPath, const QString& startArgs);
+// serverPath -connect address connectArgs. An address that begins with "-"
+// or holds a control character raises the server start error.
+TServerCommand ConnectServerCommand(const QString& serverPath, const QString& address, const QString& connectArgs);
+
+// Starts the command without waiting; raises the server start error when it
+// cannot be started.
+void RunServerCommand(const TServerCommand& command);

@@ -1,0 +1,17 @@
+// The tele-assistance launcher: its main window is never shown; it runs
+// the start sequence from its own start message and closes.
+#include "framework/Application.h"
+#include "framework/Startup.h"
+#include "launcher/FTel.h"
+#include "launcher/LauncherSettings.h"
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    // Dialogs and boxes come and go before the main window closes; only that
+    // close ends the program.
+    app.setQuitOnLastWindowClosed(false);
+    const TProgramUnits units({LauncherSettingsUnit()});
+    TFZuvoderiz mainForm;
+    return app.exec();
+}

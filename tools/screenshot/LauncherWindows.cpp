@@ -1,0 +1,21 @@
+#include "tools/screenshot/LauncherWindows.h"
+
+#include "launcher/FTel.h"
+#include "launcher/SelectTecnico.h"
+
+std::unique_ptr<QWidget> CreateSelectTecnicoSample()
+{
+    auto dialog = std::make_unique<TFSelectTecnico>();
+    dialog->SetTechnicians({{QStringLiteral("Ana Martínez"), 5901},
+                            {QStringLiteral("Luis Peña"), 5902},
+                            {QStringLiteral("Begoña Ibáñez"), 5903}});
+    return dialog;
+}
+
+std::unique_ptr<QWidget> CreateStatusNoteSample()
+{
+    std::unique_ptr<QWidget> note;
+    ShowStatusNote(note, QStringLiteral("Recibiendo parámetros de conexión de Velkaro..."));
+    ShowStatusNote(note, QStringLiteral("Activando módulo de acceso remoto..."));
+    return note;
+}
