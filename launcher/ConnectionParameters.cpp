@@ -1,7 +1,7 @@
 #include "launcher/ConnectionParameters.h"
 
 #include "framework/Exceptions.h"
-#include "launcher/BlankText.h"
+#include "framework/TextUtils.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "framework/Exceptions.h"
 #include "framework/ProgramLauncher.h"
-#include "launcher/BlankText.h"
+#include "framework/TextUtils.h"
 
 #include <algorithm>
 

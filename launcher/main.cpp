@@ -2,6 +2,7 @@
 // the start sequence from its own start message and closes.
 #include "framework/Application.h"
 #include "framework/Startup.h"
+#include "framework/UtilityValues.h"
 #include "launcher/FTel.h"
 #include "launcher/LauncherSettings.h"
 
@@ -11,7 +12,7 @@ int main(int argc, char** argv)
     // Dialogs and boxes come and go before the main window closes; only that
     // close ends the program.
     app.setQuitOnLastWindowClosed(false);
-    const TProgramUnits units({LauncherSettingsUnit()});
+    const TProgramUnits units({LauncherSettingsUnit(), {InitializeTextUtilities, FinalizeTextUtilities}});
     TFZuvoderiz mainForm;
     return app.exec();
 }

@@ -1,8 +1,0 @@
-#include "launcher/BlankText.h"
-
-#include <algorithm>
-
-bool IsBlank(const QString& text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
-}
