@@ -2,7 +2,9 @@
 
 #include "framework/ExtButt.h"
 #include "framework/ExtForm.h"
+#include "framework/ExtOtros.h"
 #include "framework/ExtPanel.h"
+#include "framework/ExtPopupMenu.h"
 #include "framework/LoadPending.h"
 
 #include <QPainter>
@@ -87,5 +89,67 @@ std::unique_ptr<QWidget> CreateButtonSample()
 
     for (TExtPanelAjustable* panel : {shapes, glyphs, row})
         panel->Loaded();
+    return form;
+}
+
+std::unique_ptr<QWidget> CreatePopupMenuSample()
+{
+    auto menu = std::make_unique<TExtPopupMenu>();
+    menu->setWindowTitle(QStringLiteral("Menú contextual"));
+    menu->addAction(QIcon(SampleGlyph()), QStringLiteral("&Buscar"));
+    QAction* selected = menu->addAction(QStringLiteral("&Modificar\tCtrl+M"));
+    QAction* disabled = menu->addAction(QStringLiteral("&Borrar"));
+    disabled->setEnabled(false);
+    menu->addSeparator();
+    QAction* checked = menu->addAction(QStringLiteral("Ver &filtro"));
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    menu->addAction(QStringLiteral("Ver &todos"))->setCheckable(true);
+    QMenu* sub = menu->addMenu(QStringLiteral("&Ordenar por"));
+    sub->addAction(QStringLiteral("Código"));
+    sub->addAction(QStringLiteral("Nombre"));
+    menu->setActiveAction(selected);
+    return menu;
+}
+
+std::unique_ptr<QWidget> CreateControlsSample()
+{
+    auto form = std::make_unique<TExtForm>();
+    form->setWindowTitle(QStringLiteral("Controles"));
+    form->resize(360, 230);
+    TFormLoading loading(form.get());
+
+    auto* label = new TExtLabel(form.get());
+    label->SetCaption(QStringLiteral("Descripción del artículo:"));
+    label->move(8, 10);
+    auto* edit = new TExtEdit(form.get());
+    edit->setGeometry(150, 6, 178, 21);
+    edit->setText(QStringLiteral("Tornillo de cabeza hexagonal"));
+    auto* button = new TExtSpeedButton(form.get());
+    button->setGeometry(330, 6, 21, 21);
+    button->setText(QStringLiteral("..."));
+    edit->SetEditButton(button);
+    auto* list = new TExtListBox(form.get());
+    list->setGeometry(8, 36, 160, 110);
+    list->SetItemHeight(16);
+    for (const char* item : {"Ana Martínez", "Luis Peña", "Begoña Ibáñez", "Jesús Ortiz"})
+        list->addItem(QString::fromUtf8(item));
+    list->SetItemIndex(1);
+    auto* combo = new TExtComboBox(form.get());
+    combo->setGeometry(176, 36, 176, 22);
+    combo->addItem(QStringLiteral("Pedidos pendientes"));
+    auto* memo = new TExtMemo(form.get());
+    memo->setGeometry(176, 64, 176, 82);
+    memo->setPlainText(QStringLiteral("Llamar al cliente antes de\nenviar el técnico."));
+    auto* progress = new TExtProgressBar(form.get());
+    progress->setGeometry(8, 156, 344, 16);
+    progress->SetPosition(60);
+    auto* wrapped = new TExtLabel(form.get());
+    wrapped->setGeometry(8, 180, 344, 40);
+    wrapped->SetWordWrap(true);
+    wrapped->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    wrapped->SetCaption(QStringLiteral("Descargando : 976 KB de 2441 KB, una etiqueta centrada que parte sus líneas."));
+    for (TLoadPending* control : std::initializer_list<TLoadPending*>{label, edit, list, combo, memo, progress, wrapped})
+        control->Loaded();
     return form;
 }

@@ -9,6 +9,8 @@ const std::vector<TWindowEntry>& RegisteredWindows()
 {
     static const std::vector<TWindowEntry> windows = {
         {"framework-buttons", CreateButtonSample},
+        {"framework-controls", CreateControlsSample},
+        {"framework-popup-menu", CreatePopupMenuSample},
         {"launcher-select-tecnico", CreateSelectTecnicoSample},
         {"launcher-status-note", CreateStatusNoteSample},
     };
