@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+# Clones in other folders share one compiler cache.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 build_dir=${BUILD_DIR:-build}
 sanitize=OFF
 [ "${SANITIZE:-0}" = 1 ] && sanitize=ON
