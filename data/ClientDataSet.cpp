@@ -1,0 +1,873 @@
+#include "data/ClientDataSet.h"
+
+#include "data/DatabaseError.h"
+#include "data/FilterExpression.h"
+#include "data/RecordStore.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+enum TKeyIndex { kiLookup, kiRangeStart, kiRangeEnd };
+
+TBookmark RecordBookmark(int record)
+{
+    return TBookmark(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+int BookmarkRecord(const TBookmark& bookmark)
+{
+    int record = -1;
+    if (bookmark.size() == sizeof record)
+        std::memcpy(&record, bookmark.constData(), sizeof record);
+    return record;
+}
+
+} // namespace
+
+// Records are numbered by arrival in `store`; the orders below hold record
+// numbers. `arrival` is every live record in the order inserts placed them,
+// `order` the same records by the index (ties by number), `view` the
+// records of the current order that pass the range and the filter. The
+// cursor position indexes Visible().
+struct TClientDataSet::TEngine {
+    struct TChange {
+        int record;
+        TUpdateStatus kind;
+        int saved;                   // the values before a modify, in `saved`
+        TUpdateStatus previousStatus;
+        int arrivalPosition;         // where a deleted record stood
+    };
+
+    TRecordStore store;
+    TRecordStore saved;
+    std::vector<TUpdateStatus> status;
+    std::vector<int> arrival, order, view;
+    bool indexed = false, viewActive = false, rangeActive = false;
+    std::vector<int> indexColumns;
+    std::vector<int> fieldColumn; // per field index; -1 for calculated fields
+    std::vector<TChange> log;
+    TRecordBuffer keys[3];
+    std::vector<TVariant> rangeStart, rangeEnd;
+    std::unique_ptr<TFilterExpression> filter;
+    bool providerOpen = false, moreRows = false;
+
+    const std::vector<int>& Visible() const { return viewActive ? view : (indexed ? order : arrival); }
+
+    int Compare(int a, int b) const
+    {
+        for (int col : indexColumns)
+            if (const int c = store.Compare(col, a, b))
+                return c;
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+
+    int CompareKey(int record, const std::vector<TVariant>& key) const
+    {
+        for (size_t i = 0; i < key.size() && i < indexColumns.size(); ++i)
+            if (const int c = store.CompareTo(indexColumns[i], record, key[i], false))
+                return c;
+        return 0;
+    }
+
+    void Sort(std::vector<int>& records) const
+    {
+        std::sort(records.begin(), records.end(), [this](int a, int b) { return Compare(a, b) < 0; });
+    }
+
+    void InsertSorted(std::vector<int>& records, int record) const
+    {
+        records.insert(std::lower_bound(records.begin(), records.end(), record,
+                           [this](int a, int b) { return Compare(a, b) < 0; }),
+            record);
+    }
+
+    static void Remove(std::vector<int>& records, int record)
+    {
+        const auto it = std::find(records.begin(), records.end(), record);
+        if (it != records.end())
+            records.erase(it);
+    }
+
+    // The original values of a record: those saved by its first logged
+    // modify, or the stored ones.
+    int OriginalSaved(int record) const
+    {
+        for (const TChange& c : log)
+            if (c.record == record && c.kind == usModified)
+                return c.saved;
+        return -1;
+    }
+
+    void Revert(const TChange& c)
+    {
+        switch (c.kind) {
+        case usInserted:
+            status[size_t(c.record)] = usDeleted;
+            Remove(arrival, c.record);
+            Remove(order, c.record);
+            break;
+        case usModified:
+            store.CopyRecord(saved, c.saved, c.record);
+            status[size_t(c.record)] = c.previousStatus;
+            if (indexed) {
+                Remove(order, c.record);
+                InsertSorted(order, c.record);
+            }
+            break;
+        case usDeleted:
+            status[size_t(c.record)] = c.previousStatus;
+            arrival.insert(arrival.begin() + std::min<ptrdiff_t>(c.arrivalPosition, ptrdiff_t(arrival.size())), c.record);
+            if (indexed)
+                InsertSorted(order, c.record);
+            break;
+        case usUnmodified:
+            break;
+        }
+    }
+
+    void MergeRecord(int record)
+    {
+        log.erase(std::remove_if(log.begin(), log.end(), [record](const TChange& c) { return c.record == record; }),
+            log.end());
+        if (status[size_t(record)] != usDeleted)
+            status[size_t(record)] = usUnmodified;
+    }
+
+    void RevertRecord(int record)
+    {
+        for (size_t i = log.size(); i-- > 0;)
+            if (log[i].record == record) {
+                Revert(log[i]);
+                log.erase(log.begin() + ptrdiff_t(i));
+            }
+    }
+};
+
+TClientDataSet::TClientDataSet()
+    : d_(std::make_unique<TEngine>())
+{
+}
+
+TClientDataSet::~TClientDataSet()
+{
+    if (Active()) {
+        SetActive(false);
+    }
+}
+
+void TClientDataSet::SetProvider(TDataProvider* provider)
+{
+    if (provider == provider_)
+        return;
+    if (Active())
+        DatabaseError(QStringLiteral("%1: no se puede cambiar el proveedor de un dataset abierto").arg(Name()));
+    provider_ = provider;
+}
+
+void TClientDataSet::CreateDataSet()
+{
+    Close();
+    creating_ = true;
+    try {
+        Open();
+    } catch (...) {
+        creating_ = false;
+        throw;
+    }
+    creating_ = false;
+}
+
+void TClientDataSet::InternalOpen()
+{
+    if (provider_ && !creating_) {
+        SetFieldDefs(provider_->OpenRows());
+        d_->providerOpen = true;
+        d_->moreRows = true;
+    } else if (FieldDefs().empty()) {
+        std::vector<TFieldDef> defs;
+        for (int i = 0; i < FieldCount(); ++i)
+            if (Fields(i).FieldKind() == fkData)
+                defs.push_back({Fields(i).FieldName(), Fields(i).DataType(), Fields(i).Size(), Fields(i).Required()});
+        SetFieldDefs(defs);
+    }
+    if (FieldDefs().empty())
+        DatabaseError(QStringLiteral("%1: no hay definición de campos").arg(Name()));
+    std::vector<TFieldType> types;
+    for (const TFieldDef& def : FieldDefs())
+        types.push_back(def.DataType);
+    d_->store.Reset(types);
+    d_->saved.Reset(types);
+}
+
+void TClientDataSet::InternalBindFields()
+{
+    d_->fieldColumn.assign(size_t(FieldCount()), -1);
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField& f = Fields(i);
+        if (f.FieldKind() != fkData)
+            continue;
+        const auto& defs = FieldDefs();
+        const auto def = std::find_if(defs.begin(), defs.end(),
+            [&](const TFieldDef& d) { return d.Name.compare(f.FieldName(), Qt::CaseInsensitive) == 0; });
+        if (def == defs.end())
+            DatabaseError(QStringLiteral("%1: campo '%2' no encontrado").arg(Name(), f.FieldName()));
+        d_->fieldColumn[size_t(i)] = int(def - defs.begin());
+    }
+    if (provider_ && !creating_ && (!fetchOnDemand_ || packetRecords_ < 0))
+        while (InternalFetchMore()) {
+        }
+    if (!indexFieldNames_.isEmpty()) {
+        const QString names = indexFieldNames_;
+        indexFieldNames_.clear();
+        SetIndexFieldNames(names);
+    }
+    ApplyView(Filter(), Filtered(), filterOptions_);
+}
+
+void TClientDataSet::InternalClose()
+{
+    if (d_->providerOpen)
+        provider_->CloseRows();
+    d_ = std::make_unique<TEngine>();
+}
+
+int TClientDataSet::InternalRecordCount() const
+{
+    return int(d_->Visible().size());
+}
+
+bool TClientDataSet::InternalFetchMore()
+{
+    if (!d_->providerOpen || !d_->moreRows)
+        return false;
+    std::vector<std::vector<TVariant>> rows;
+    d_->moreRows = provider_->FetchRows(packetRecords_ <= 0 ? -1 : packetRecords_, rows);
+    if (packetRecords_ <= 0)
+        d_->moreRows = false;
+    for (const auto& row : rows) {
+        const int record = d_->store.Append();
+        for (int col = 0; col < d_->store.ColumnCount() && col < int(row.size()); ++col) {
+            const TVariant& v = row[size_t(col)];
+            const auto& def = FieldDefs()[size_t(col)];
+            TField* f = FindField(def.Name);
+            d_->store.Set(record, col, f && f->FieldKind() == fkData ? f->Normalized(v) : v);
+        }
+        d_->status.push_back(usUnmodified);
+        d_->arrival.push_back(record);
+        if (d_->indexed)
+            d_->InsertSorted(d_->order, record);
+        if (d_->viewActive && Passes(record)) {
+            if (d_->indexed)
+                d_->InsertSorted(d_->view, record);
+            else
+                d_->view.push_back(record); // fetched rows come last in arrival order
+        }
+    }
+    return !rows.empty();
+}
+
+int TClientDataSet::GetNextPacket()
+{
+    const int before = d_->store.Size();
+    if (InternalFetchMore())
+        Resync();
+    return d_->store.Size() - before;
+}
+
+void TClientDataSet::InternalReadRecord(int position, TRecordBuffer& buffer)
+{
+    const int record = d_->Visible()[size_t(position)];
+    for (size_t i = 0; i < d_->fieldColumn.size(); ++i)
+        if (const int col = d_->fieldColumn[i]; col >= 0)
+            buffer.Values[i] = d_->store.Get(record, col);
+    buffer.Bookmark = RecordBookmark(record);
+    buffer.Status = d_->status[size_t(record)];
+}
+
+bool TClientDataSet::Passes(int record)
+{
+    bool pass = d_->status[size_t(record)] != usDeleted;
+    if (pass && d_->rangeActive)
+        pass = d_->CompareKey(record, d_->rangeStart) >= 0 && d_->CompareKey(record, d_->rangeEnd) <= 0;
+    if (pass && d_->filter)
+        pass = d_->filter->Matches([&](const TField& f) { return RecordValue(record, f); }, filterOptions_ & foCaseInsensitive);
+    if (pass && Filtered() && OnFilterRecord()) {
+        TRecordBuffer buffer;
+        buffer.Values.assign(size_t(FieldCount()), TVariant::Null());
+        for (size_t i = 0; i < d_->fieldColumn.size(); ++i)
+            if (const int col = d_->fieldColumn[i]; col >= 0)
+                buffer.Values[i] = d_->store.Get(record, col);
+        CalculateFields(buffer);
+        TTempState filtering(*this, dsFilter, &buffer);
+        OnFilterRecord()(*this, pass);
+    }
+    return pass;
+}
+
+// Places a changed record in the view: kept where it passes, dropped where
+// it no longer does.
+void TClientDataSet::AfterChange(int record)
+{
+    if (!d_->viewActive)
+        return;
+    TEngine::Remove(d_->view, record);
+    if (!Passes(record))
+        return;
+    if (d_->indexed) {
+        d_->InsertSorted(d_->view, record);
+        return;
+    }
+    // Arrival order: the view keeps the arrival order of its records.
+    const auto at = std::find(d_->arrival.begin(), d_->arrival.end(), record);
+    auto next = d_->view.begin();
+    for (auto it = d_->arrival.begin(); it != at && next != d_->view.end(); ++it)
+        if (*it == *next)
+            ++next;
+    d_->view.insert(next, record);
+}
+
+TVariant TClientDataSet::RecordValue(int record, const TField& field)
+{
+    const int col = d_->fieldColumn[size_t(field.Index())];
+    return col >= 0 ? d_->store.Get(record, col) : TVariant::Null();
+}
+
+void TClientDataSet::InternalPost()
+{
+    TRecordBuffer& buffer = ActiveBuffer();
+    int record;
+    if (State() == dsInsert) {
+        record = d_->store.Append();
+        d_->status.push_back(logChanges_ ? usInserted : usUnmodified);
+        const auto& visible = d_->Visible();
+        const int position = InsertPosition();
+        auto at = d_->arrival.end();
+        if (position >= 0 && position < int(visible.size()))
+            at = std::find(d_->arrival.begin(), d_->arrival.end(), visible[size_t(position)]);
+        d_->arrival.insert(at, record);
+        if (logChanges_)
+            d_->log.push_back({record, usInserted, -1, usUnmodified, 0});
+    } else {
+        record = BookmarkRecord(buffer.Bookmark);
+        Q_ASSERT(record >= 0);
+        if (logChanges_) {
+            const int saved = d_->saved.Append();
+            d_->saved.CopyRecord(d_->store, record, saved);
+            d_->log.push_back({record, usModified, saved, d_->status[size_t(record)], 0});
+            if (d_->status[size_t(record)] != usInserted)
+                d_->status[size_t(record)] = usModified;
+        }
+    }
+    for (size_t i = 0; i < d_->fieldColumn.size(); ++i)
+        if (const int col = d_->fieldColumn[i]; col >= 0)
+            d_->store.Set(record, col, buffer.Values[i]);
+    if (d_->indexed) {
+        TEngine::Remove(d_->order, record);
+        d_->InsertSorted(d_->order, record);
+    }
+    AfterChange(record);
+    const auto& visible = d_->Visible();
+    const auto it = std::find(visible.begin(), visible.end(), record);
+    PlaceCursor(it != visible.end() ? int(it - visible.begin()) : std::min(Cursor(), int(visible.size()) - 1));
+}
+
+void TClientDataSet::InternalDelete()
+{
+    const int record = BookmarkRecord(ActiveBuffer().Bookmark);
+    Q_ASSERT(record >= 0);
+    const auto at = std::find(d_->arrival.begin(), d_->arrival.end(), record);
+    if (logChanges_)
+        d_->log.push_back({record, usDeleted, -1, d_->status[size_t(record)], int(at - d_->arrival.begin())});
+    d_->status[size_t(record)] = usDeleted;
+    d_->arrival.erase(at);
+    TEngine::Remove(d_->order, record);
+    TEngine::Remove(d_->view, record);
+    PlaceCursor(std::min(Cursor(), InternalRecordCount() - 1));
+}
+
+int TClientDataSet::InternalBookmarkPosition(const TBookmark& bookmark)
+{
+    const int record = BookmarkRecord(bookmark);
+    if (record < 0 || record >= d_->store.Size() || d_->status[size_t(record)] == usDeleted)
+        return -1;
+    const auto& visible = d_->Visible();
+    if (d_->indexed) {
+        const auto it = std::lower_bound(visible.begin(), visible.end(), record,
+            [this](int a, int b) { return d_->Compare(a, b) < 0; });
+        return it != visible.end() && *it == record ? int(it - visible.begin()) : -1;
+    }
+    const auto it = std::find(visible.begin(), visible.end(), record);
+    return it != visible.end() ? int(it - visible.begin()) : -1;
+}
+
+void TClientDataSet::MoveToPosition(int position)
+{
+    DoBeforeScroll();
+    SetCursor(position);
+    SetBofEof(false, false);
+    DataEvent(deDataSetChange);
+    DoAfterScroll();
+}
+
+void TClientDataSet::EmptyDataSet()
+{
+    CheckBrowseMode();
+    d_->store.Clear();
+    d_->saved.Clear();
+    d_->status.clear();
+    d_->arrival.clear();
+    d_->order.clear();
+    d_->view.clear();
+    d_->log.clear();
+    Resync();
+    DataEvent(deDataSetChange);
+}
+
+int TClientDataSet::ChangeCount() const
+{
+    return int(d_->log.size());
+}
+
+TUpdateStatus TClientDataSet::UpdateStatus() const
+{
+    if (State() == dsInsert)
+        return usInserted;
+    const int record = BookmarkRecord(GetBookmark());
+    return record >= 0 ? d_->status[size_t(record)] : usUnmodified;
+}
+
+bool TClientDataSet::UndoLastChange(bool followChange)
+{
+    CheckBrowseMode();
+    if (d_->log.empty())
+        return false;
+    const TEngine::TChange change = d_->log.back();
+    d_->log.pop_back();
+    d_->Revert(change);
+    AfterChange(change.record);
+    if (followChange && change.kind != usInserted) {
+        const int position = InternalBookmarkPosition(RecordBookmark(change.record));
+        if (position >= 0)
+            PlaceCursor(position);
+    }
+    Resync();
+    DataEvent(deDataSetChange);
+    return true;
+}
+
+void TClientDataSet::RevertRecord()
+{
+    CheckBrowseMode();
+    const int record = BookmarkRecord(GetBookmark());
+    if (record < 0)
+        return;
+    d_->RevertRecord(record);
+    AfterChange(record);
+    Resync();
+    DataEvent(deDataSetChange);
+}
+
+void TClientDataSet::MergeChangeLog()
+{
+    CheckBrowseMode();
+    for (const TEngine::TChange& c : d_->log)
+        if (d_->status[size_t(c.record)] != usDeleted)
+            d_->status[size_t(c.record)] = usUnmodified;
+    d_->log.clear();
+    d_->saved.Clear();
+    Resync();
+    DataEvent(deDataSetChange);
+}
+
+void TClientDataSet::CancelUpdates()
+{
+    CheckBrowseMode();
+    while (!d_->log.empty()) {
+        const TEngine::TChange change = d_->log.back();
+        d_->log.pop_back();
+        d_->Revert(change);
+    }
+    d_->saved.Clear();
+    ApplyView(Filter(), Filtered(), filterOptions_);
+    Resync();
+    DataEvent(deDataSetChange);
+}
+
+std::vector<TDeltaRecord> TClientDataSet::Delta() const
+{
+    std::vector<TDeltaRecord> delta;
+    QHash<int, bool> seen;
+    const int columns = d_->store.ColumnCount();
+    for (const TEngine::TChange& c : d_->log) {
+        if (seen.contains(c.record))
+            continue;
+        seen.insert(c.record, true);
+        const TUpdateStatus now = d_->status[size_t(c.record)];
+        if (c.kind == usInserted && now == usDeleted)
+            continue; // inserted and deleted again: nothing to write
+        TDeltaRecord r;
+        r.Bookmark = RecordBookmark(c.record);
+        r.Kind = c.kind == usInserted ? usInserted : (now == usDeleted ? usDeleted : usModified);
+        const int saved = d_->OriginalSaved(c.record);
+        for (int col = 0; col < columns; ++col) {
+            const TVariant current = d_->store.Get(c.record, col);
+            const TVariant old = r.Kind == usInserted ? TVariant::Null() : (saved >= 0 ? d_->saved.Get(saved, col) : current);
+            r.OldValues.push_back(old);
+            if (r.Kind == usInserted)
+                r.NewValues.push_back(current);
+            else if (r.Kind == usModified)
+                r.NewValues.push_back(current == old ? TVariant() : current);
+        }
+        delta.push_back(std::move(r));
+    }
+    return delta;
+}
+
+int TClientDataSet::ApplyUpdates(int maxErrors)
+{
+    if (!provider_)
+        DatabaseError(QStringLiteral("%1: no hay proveedor para aplicar los cambios").arg(Name()));
+    CheckBrowseMode();
+    int errors = 0;
+    for (const TDeltaRecord& change : Delta()) {
+        const int record = BookmarkRecord(change.Bookmark);
+        TReconcileAction action = raSkip;
+        try {
+            provider_->ApplyUpdate(change);
+            d_->MergeRecord(record);
+            continue;
+        } catch (const Exception& error) {
+            ++errors;
+            if (onReconcileError_)
+                onReconcileError_(*this, change, error, action);
+        }
+        if (action == raMerge) {
+            d_->MergeRecord(record);
+        } else if (action == raCancel) {
+            d_->RevertRecord(record);
+            AfterChange(record);
+        }
+        if (action == raAbort || (maxErrors >= 0 && errors > maxErrors))
+            break;
+    }
+    if (d_->log.empty())
+        d_->saved.Clear();
+    Resync();
+    DataEvent(deDataSetChange);
+    return errors;
+}
+
+void TClientDataSet::SetIndexFieldNames(const QString& v)
+{
+    if (v.compare(indexFieldNames_, Qt::CaseInsensitive) == 0 && (v.isEmpty() || d_->indexed || !Active()))
+        return;
+    if (!Active()) {
+        indexFieldNames_ = v;
+        return;
+    }
+    CheckBrowseMode();
+    std::vector<int> columns;
+    for (TField* f : GetFieldList(v)) {
+        if (f->FieldKind() != fkData)
+            DatabaseError(QStringLiteral("%1: no se puede indexar por el campo calculado '%2'").arg(Name(), f->FieldName()));
+        columns.push_back(d_->fieldColumn[size_t(f->Index())]);
+    }
+    const TBookmark current = GetBookmark();
+    indexFieldNames_ = v;
+    d_->indexColumns = columns;
+    d_->indexed = !columns.empty();
+    d_->rangeActive = false;
+    if (d_->indexed) {
+        while (InternalFetchMore()) {
+        }
+        d_->order = d_->arrival;
+        d_->Sort(d_->order);
+    } else {
+        d_->order.clear();
+    }
+    ApplyView(Filter(), Filtered(), filterOptions_);
+    const int position = current.isEmpty() ? 0 : InternalBookmarkPosition(current);
+    SetCursor(std::max(0, position));
+    DataEvent(deDataSetChange);
+}
+
+void TClientDataSet::ApplyView(const QString& filter, bool filtered, int options)
+{
+    std::unique_ptr<TFilterExpression> expression;
+    if (Active() && filtered && !filter.trimmed().isEmpty())
+        expression = std::make_unique<TFilterExpression>(filter, [this](const QString& name) -> const TField* {
+            const TField* f = FindField(name);
+            return f && f->FieldKind() == fkData ? f : nullptr;
+        });
+    d_->filter = std::move(expression);
+    filterOptions_ = options;
+    d_->viewActive = d_->rangeActive || d_->filter || (filtered && OnFilterRecord());
+    d_->view.clear();
+    if (!d_->viewActive || !Active())
+        return;
+    for (int record : d_->indexed ? d_->order : d_->arrival)
+        if (Passes(record))
+            d_->view.push_back(record);
+}
+
+void TClientDataSet::SetFilter(const QString& v)
+{
+    if (v == Filter())
+        return;
+    if (Active() && Filtered()) {
+        CheckBrowseMode();
+        ApplyView(v, true, filterOptions_);
+    }
+    TDataSet::SetFilter(v);
+    if (Active() && Filtered())
+        First();
+}
+
+void TClientDataSet::SetFiltered(bool v)
+{
+    if (v == Filtered())
+        return;
+    if (Active()) {
+        CheckBrowseMode();
+        ApplyView(Filter(), v, filterOptions_);
+    }
+    TDataSet::SetFiltered(v);
+    if (Active())
+        First();
+}
+
+void TClientDataSet::SetFilterOptions(int v)
+{
+    if (v == filterOptions_)
+        return;
+    filterOptions_ = v;
+    if (Active() && Filtered()) {
+        CheckBrowseMode();
+        ApplyView(Filter(), true, v);
+        First();
+    }
+}
+
+void TClientDataSet::EnterKey(int which, bool clear)
+{
+    if (!d_->indexed)
+        DatabaseError(QStringLiteral("%1: no hay índice activo").arg(Name()));
+    TRecordBuffer& key = d_->keys[which];
+    if (clear || key.Values.size() != size_t(FieldCount()))
+        key.Values.assign(size_t(FieldCount()), TVariant());
+    EnterKeyState(&key);
+}
+
+void TClientDataSet::SetKey()
+{
+    EnterKey(kiLookup, true);
+}
+
+void TClientDataSet::EditKey()
+{
+    EnterKey(kiLookup, false);
+}
+
+void TClientDataSet::SetRangeStart()
+{
+    EnterKey(kiRangeStart, true);
+}
+
+void TClientDataSet::SetRangeEnd()
+{
+    EnterKey(kiRangeEnd, true);
+}
+
+void TClientDataSet::EditRangeStart()
+{
+    EnterKey(kiRangeStart, false);
+}
+
+void TClientDataSet::EditRangeEnd()
+{
+    EnterKey(kiRangeEnd, false);
+}
+
+std::vector<TVariant> TClientDataSet::KeyValues(int which) const
+{
+    std::vector<TVariant> values;
+    const TRecordBuffer& key = d_->keys[which];
+    for (int col : d_->indexColumns) {
+        const auto field = std::find(d_->fieldColumn.begin(), d_->fieldColumn.end(), col) - d_->fieldColumn.begin();
+        if (size_t(field) >= key.Values.size() || key.Values[size_t(field)].IsUnassigned())
+            break;
+        values.push_back(key.Values[size_t(field)]);
+    }
+    return values;
+}
+
+void TClientDataSet::AssignKey(const std::vector<TVariant>& values)
+{
+    if (values.size() > d_->indexColumns.size())
+        DatabaseError(QStringLiteral("%1: demasiados valores para el índice").arg(Name()));
+    const QList<TField*> fields = GetFieldList(indexFieldNames_);
+    for (size_t i = 0; i < values.size(); ++i)
+        fields[qsizetype(i)]->SetValue(values[i].IsUnassigned() ? TVariant::Null() : values[i]);
+}
+
+int TClientDataSet::KeyPosition(const std::vector<TVariant>& key, bool exact)
+{
+    const auto& visible = d_->Visible();
+    const auto it = std::lower_bound(visible.begin(), visible.end(), 0,
+        [&](int record, int) { return d_->CompareKey(record, key) < 0; });
+    if (exact)
+        return it != visible.end() && d_->CompareKey(*it, key) == 0 ? int(it - visible.begin()) : -1;
+    return std::min(int(it - visible.begin()), int(visible.size()) - 1);
+}
+
+bool TClientDataSet::GotoKey()
+{
+    CheckBrowseMode();
+    const int position = KeyPosition(KeyValues(kiLookup), true);
+    if (position < 0)
+        return false;
+    MoveToPosition(position);
+    return true;
+}
+
+void TClientDataSet::GotoNearest()
+{
+    CheckBrowseMode();
+    const int position = KeyPosition(KeyValues(kiLookup), false);
+    if (position >= 0)
+        MoveToPosition(position);
+}
+
+bool TClientDataSet::FindKey(const std::vector<TVariant>& values)
+{
+    SetKey();
+    AssignKey(values);
+    return GotoKey();
+}
+
+void TClientDataSet::FindNearest(const std::vector<TVariant>& values)
+{
+    SetKey();
+    AssignKey(values);
+    GotoNearest();
+}
+
+void TClientDataSet::ApplyRange()
+{
+    CheckBrowseMode();
+    if (!d_->indexed)
+        DatabaseError(QStringLiteral("%1: no hay índice activo").arg(Name()));
+    d_->rangeStart = KeyValues(kiRangeStart);
+    d_->rangeEnd = KeyValues(kiRangeEnd);
+    d_->rangeActive = true;
+    ApplyView(Filter(), Filtered(), filterOptions_);
+    First();
+}
+
+void TClientDataSet::CancelRange()
+{
+    CheckBrowseMode();
+    if (!d_->rangeActive)
+        return;
+    d_->rangeActive = false;
+    ApplyView(Filter(), Filtered(), filterOptions_);
+    First();
+}
+
+void TClientDataSet::SetRange(const std::vector<TVariant>& start, const std::vector<TVariant>& end)
+{
+    SetRangeStart();
+    AssignKey(start);
+    SetRangeEnd();
+    AssignKey(end);
+    ApplyRange();
+}
+
+int TClientDataSet::FindPosition(const QString& keyFields, const std::vector<TVariant>& values, TLocateOptions options)
+{
+    const QList<TField*> fields = GetFieldList(keyFields);
+    if (fields.size() != qsizetype(values.size()))
+        DatabaseError(QStringLiteral("%1: número de valores distinto del de campos en la búsqueda").arg(Name()));
+    FetchAll();
+    const bool ci = options & loCaseInsensitive;
+    const bool partial = options & loPartialKey;
+    std::vector<TVariant> key;
+    bool onIndex = d_->indexed && !ci && !partial && size_t(fields.size()) <= d_->indexColumns.size();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const TField& f = *fields[i];
+        key.push_back(partial && IsTextFieldType(f.DataType()) ? values[size_t(i)] : f.Normalized(values[size_t(i)]));
+        onIndex = onIndex && f.FieldKind() == fkData && d_->fieldColumn[size_t(f.Index())] == d_->indexColumns[size_t(i)];
+    }
+    if (onIndex)
+        return KeyPosition(key, true);
+    const auto& visible = d_->Visible();
+    TRecordBuffer buffer;
+    for (size_t pos = 0; pos < visible.size(); ++pos) {
+        const int record = visible[pos];
+        bool match = true;
+        bool computed = false;
+        for (qsizetype i = 0; i < fields.size() && match; ++i) {
+            const TField& f = *fields[i];
+            const int col = d_->fieldColumn[size_t(f.Index())];
+            if (col < 0 && !computed) {
+                buffer.Values.assign(size_t(FieldCount()), TVariant::Null());
+                InternalReadRecord(int(pos), buffer);
+                CalculateFields(buffer);
+                computed = true;
+            }
+            const TVariant& want = key[size_t(i)];
+            if (partial && want.Kind() == TVarKind::String) {
+                const QString prefix = want.ToString();
+                match = col >= 0 ? d_->store.StartsWith(col, record, prefix, ci)
+                                 : buffer.Values[size_t(f.Index())].ToString().startsWith(prefix, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            } else {
+                match = (col >= 0 ? d_->store.CompareTo(col, record, want, ci)
+                                  : CompareVariants(buffer.Values[size_t(f.Index())], want, ci))
+                    == 0;
+            }
+        }
+        if (match)
+            return int(pos);
+    }
+    return -1;
+}
+
+bool TClientDataSet::Locate(const QString& keyFields, const std::vector<TVariant>& values, TLocateOptions options)
+{
+    CheckBrowseMode();
+    const int position = FindPosition(keyFields, values, options);
+    if (position < 0)
+        return false;
+    MoveToPosition(position);
+    return true;
+}
+
+TVariant TClientDataSet::Lookup(const QString& keyFields, const std::vector<TVariant>& values, const QString& resultFields)
+{
+    TField& result = FieldByName(resultFields);
+    const int position = FindPosition(keyFields, values, 0);
+    if (position < 0)
+        return TVariant::Null();
+    TRecordBuffer buffer;
+    buffer.Values.assign(size_t(FieldCount()), TVariant::Null());
+    InternalReadRecord(position, buffer);
+    if (result.IsCalculated())
+        CalculateFields(buffer);
+    return buffer.Values[size_t(result.Index())];
+}
+
+TVariant TClientDataSet::StateValue(const TField& field, TDataSetState state) const
+{
+    if (state != dsOldValue || field.FieldKind() != fkData)
+        return TDataSet::StateValue(field, state);
+    const int record = BookmarkRecord(GetBookmark());
+    if (record < 0 || d_->status[size_t(record)] == usInserted)
+        return TVariant::Null();
+    const int col = d_->fieldColumn[size_t(field.Index())];
+    const int saved = d_->OriginalSaved(record);
+    return saved >= 0 ? d_->saved.Get(saved, col) : d_->store.Get(record, col);
+}
