@@ -220,11 +220,8 @@ void TClientDataSet::InternalBindFields()
     if (provider_ && !creating_ && (!fetchOnDemand_ || packetRecords_ < 0))
         while (InternalFetchMore()) {
         }
-    if (!indexFieldNames_.isEmpty()) {
-        const QString names = indexFieldNames_;
-        indexFieldNames_.clear();
-        SetIndexFieldNames(names);
-    }
+    if (!indexFieldNames_.isEmpty())
+        BuildIndex(indexFieldNames_);
     ApplyView(Filter(), Filtered(), filterOptions_);
 }
 
@@ -563,21 +560,31 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
 
 void TClientDataSet::SetIndexFieldNames(const QString& v)
 {
-    if (v.compare(indexFieldNames_, Qt::CaseInsensitive) == 0 && (v.isEmpty() || d_->indexed || !Active()))
+    if (v.compare(indexFieldNames_, Qt::CaseInsensitive) == 0)
         return;
     if (!Active()) {
         indexFieldNames_ = v;
         return;
     }
     CheckBrowseMode();
+    const TBookmark current = GetBookmark();
+    BuildIndex(v);
+    ApplyView(Filter(), Filtered(), filterOptions_);
+    const int position = current.isEmpty() ? 0 : InternalBookmarkPosition(current);
+    SetCursor(std::max(0, position));
+    DataEvent(deDataSetChange);
+}
+
+// A new index drops the range, which was a range of the old one.
+void TClientDataSet::BuildIndex(const QString& names)
+{
     std::vector<int> columns;
-    for (TField* f : GetFieldList(v)) {
+    for (TField* f : GetFieldList(names)) {
         if (f->FieldKind() != fkData)
             DatabaseError(QStringLiteral("%1: no se puede indexar por el campo calculado '%2'").arg(Name(), f->FieldName()));
         columns.push_back(d_->fieldColumn[size_t(f->Index())]);
     }
-    const TBookmark current = GetBookmark();
-    indexFieldNames_ = v;
+    indexFieldNames_ = names;
     d_->indexColumns = columns;
     d_->indexed = !columns.empty();
     d_->rangeActive = false;
@@ -589,16 +596,12 @@ void TClientDataSet::SetIndexFieldNames(const QString& v)
     } else {
         d_->order.clear();
     }
-    ApplyView(Filter(), Filtered(), filterOptions_);
-    const int position = current.isEmpty() ? 0 : InternalBookmarkPosition(current);
-    SetCursor(std::max(0, position));
-    DataEvent(deDataSetChange);
 }
 
 void TClientDataSet::ApplyView(const QString& filter, bool filtered, int options)
 {
     std::unique_ptr<TFilterExpression> expression;
-    if (Active() && filtered && !filter.trimmed().isEmpty())
+    if (filtered && !filter.trimmed().isEmpty())
         expression = std::make_unique<TFilterExpression>(filter, [this](const QString& name) -> const TField* {
             const TField* f = FindField(name);
             return f && f->FieldKind() == fkData ? f : nullptr;
@@ -607,7 +610,7 @@ void TClientDataSet::ApplyView(const QString& filter, bool filtered, int options
     filterOptions_ = options;
     d_->viewActive = d_->rangeActive || d_->filter || (filtered && OnFilterRecord());
     d_->view.clear();
-    if (!d_->viewActive || !Active())
+    if (!d_->viewActive)
         return;
     for (int record : d_->indexed ? d_->order : d_->arrival)
         if (Passes(record))
@@ -631,13 +634,18 @@ void TClientDataSet::SetFiltered(bool v)
 {
     if (v == Filtered())
         return;
-    if (Active()) {
-        CheckBrowseMode();
-        ApplyView(Filter(), v, filterOptions_);
-    }
-    TDataSet::SetFiltered(v);
     if (Active())
-        First();
+        CheckBrowseMode();
+    TDataSet::SetFiltered(v);
+    if (!Active())
+        return;
+    try {
+        ApplyView(Filter(), v, filterOptions_);
+    } catch (...) {
+        TDataSet::SetFiltered(!v);
+        throw;
+    }
+    First();
 }
 
 void TClientDataSet::SetFilterOptions(int v)

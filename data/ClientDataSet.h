@@ -123,6 +123,7 @@ private:
     bool Passes(int record);
     void AfterChange(int record);
     void MoveToPosition(int position);
+    void BuildIndex(const QString& names);
     void ApplyView(const QString& filter, bool filtered, int options);
     int FindPosition(const QString& keyFields, const std::vector<TVariant>& values, TLocateOptions options);
     void EnterKey(int which, bool clear);

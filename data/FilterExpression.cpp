@@ -336,10 +336,12 @@ QRegularExpression LikeRegex(const QString& pattern, bool caseInsensitive)
 TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, bool ci)
 {
     auto arg = [&](size_t i) { return Evaluate(*n.args[i], read, ci); };
+    // Three-valued logic: a comparison with a null is unknown (null), and
+    // only a true condition keeps a record, so NOT of unknown keeps none.
     auto compare = [&](auto test) -> TVariant {
         const TVariant a = arg(0), b = arg(1);
         if (a.IsEmpty() || b.IsEmpty())
-            return false;
+            return TVariant::Null();
         return test(CompareVariants(a, b, ci));
     };
     switch (n.op) {
@@ -347,12 +349,22 @@ TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, b
         return n.value;
     case TNode::FieldRef:
         return read(*n.field);
-    case TNode::Or:
-        return arg(0).ToBool() || arg(1).ToBool();
-    case TNode::And:
-        return arg(0).ToBool() && arg(1).ToBool();
-    case TNode::Not:
-        return !arg(0).ToBool();
+    case TNode::Or: {
+        const TVariant a = arg(0), b = arg(1);
+        if ((!a.IsEmpty() && a.ToBool()) || (!b.IsEmpty() && b.ToBool()))
+            return true;
+        return a.IsEmpty() || b.IsEmpty() ? TVariant::Null() : TVariant(false);
+    }
+    case TNode::And: {
+        const TVariant a = arg(0), b = arg(1);
+        if ((!a.IsEmpty() && !a.ToBool()) || (!b.IsEmpty() && !b.ToBool()))
+            return false;
+        return a.IsEmpty() || b.IsEmpty() ? TVariant::Null() : TVariant(true);
+    }
+    case TNode::Not: {
+        const TVariant a = arg(0);
+        return a.IsEmpty() ? a : TVariant(!a.ToBool());
+    }
     case TNode::Eq:
         return compare([](int c) { return c == 0; });
     case TNode::Ne:
@@ -370,7 +382,7 @@ TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, b
     case TNode::Like: {
         const TVariant a = arg(0), b = arg(1);
         if (a.IsEmpty() || b.IsEmpty())
-            return false;
+            return TVariant::Null();
         if (n.args[1]->op != TNode::Literal)
             return LikeRegex(b.ToString(), ci).match(a.ToString()).hasMatch();
         if (n.likeCaseMode != int(ci)) {
@@ -409,5 +421,6 @@ TFilterExpression::~TFilterExpression() = default;
 
 bool TFilterExpression::Matches(const TValueReader& read, bool caseInsensitive) const
 {
-    return Evaluate(*root_, read, caseInsensitive).ToBool();
+    const TVariant result = Evaluate(*root_, read, caseInsensitive);
+    return !result.IsEmpty() && result.ToBool();
 }
