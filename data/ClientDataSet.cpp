@@ -424,6 +424,29 @@ void TClientDataSet::EmptyDataSet()
     DataEvent(deDataSetChange);
 }
 
+void TClientDataSet::ReloadRecords()
+{
+    CheckBrowseMode();
+    if (!d_->providerOpen)
+        DatabaseError(QStringLiteral("%1: no hay proveedor del que leer").arg(Name()));
+    provider_->CloseRows();
+    provider_->OpenRows();
+    d_->store.Clear();
+    d_->saved.Clear();
+    d_->status.clear();
+    d_->arrival.clear();
+    d_->order.clear();
+    d_->view.clear();
+    d_->log.clear();
+    d_->moreRows = true;
+    if (!fetchOnDemand_ || packetRecords_ < 0 || d_->indexed)
+        FetchAll();
+    ApplyView(Filter(), Filtered(), filterOptions_);
+    SetCursor(0);
+    SetBofEof(true, InternalRecordCount() == 0);
+    DataEvent(deDataSetChange);
+}
+
 int TClientDataSet::ChangeCount() const
 {
     return int(d_->log.size());

@@ -108,6 +108,11 @@ public:
     TVariant StateValue(const TField& field, TDataSetState state) const override;
 
 protected:
+    // Drops the records and the change log and reads the provider again from
+    // its start (for datasets that move a window over the server); the
+    // cursor goes to the first record. Controls hear one change.
+    void ReloadRecords();
+
     void InternalOpen() override;
     void InternalBindFields() override;
     void InternalClose() override;

@@ -237,24 +237,24 @@ void TDataSet::Resync()
 {
     buffers_.clear();
     inserting_ = false;
-    int count = InternalRecordCount();
-    if (count == 0 && !InternalFetchMore()) {
+    // The window keeps its top unless the cursor left it; fetch what a full
+    // window there needs.
+    cursor_ = std::max(cursor_, 0);
+    if (cursor_ < top_)
+        top_ = cursor_;
+    else if (cursor_ >= top_ + bufferCount_)
+        top_ = cursor_ - bufferCount_ + 1;
+    while (InternalRecordCount() < top_ + bufferCount_ && InternalFetchMore()) {
+    }
+    const int count = InternalRecordCount();
+    if (count == 0) {
         cursor_ = activeRecord_ = -1;
         top_ = 0;
         bof_ = eof_ = true;
         ScrollWindow();
         return;
     }
-    cursor_ = std::clamp(cursor_, 0, std::max(0, InternalRecordCount() - 1));
-    if (cursor_ < top_)
-        top_ = cursor_;
-    else if (cursor_ >= top_ + bufferCount_)
-        top_ = cursor_ - bufferCount_ + 1;
-    // A full window when possible: fetch what it needs, then pull it back
-    // from the end.
-    while (InternalRecordCount() < top_ + bufferCount_ && InternalFetchMore()) {
-    }
-    count = InternalRecordCount();
+    cursor_ = std::min(cursor_, count - 1);
     top_ = std::clamp(top_, 0, std::max(0, count - bufferCount_));
     const int end = std::min(count, top_ + bufferCount_);
     buffers_.resize(size_t(end - top_));

@@ -348,6 +348,22 @@ TEST(Provider, RecordsAreFetchedInPacketsWhenNavigationNeedsThem)
     EXPECT_EQ(provider.Fetched(), 95);
 }
 
+TEST(Provider, AFilterThatKeepsNothingLeavesAnEmptyDataset)
+{
+    TRowsProvider provider(kRowDefs, Rows(25));
+    TClientDataSet table;
+    table.SetProvider(&provider);
+    table.SetPacketRecords(10);
+    table.SetFilter(QStringLiteral("ID > 100"));
+    table.SetFiltered(true);
+    table.Open();
+    EXPECT_EQ(provider.Fetched(), 25);
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_TRUE(table.Bof() && table.Eof());
+    EXPECT_EQ(table.RecNo(), 0);
+    EXPECT_TRUE(table.FieldByName("ID").IsNull());
+}
+
 TEST(Provider, AnIndexOrLocateFetchesEverything)
 {
     TRowsProvider provider(kRowDefs, Rows(50));
@@ -404,6 +420,40 @@ TEST(Provider, ApplyUpdatesWritesChangesAndReconcilesFailures)
     table.SetOnReconcileError(nullptr);
     EXPECT_EQ(table.ApplyUpdates(0), 1) << "stops after more than 0 errors";
     EXPECT_EQ(table.ChangeCount(), 2) << "failed and unattempted changes stay";
+}
+
+// A dataset that moves its own window over the provider, as the keyed
+// table does.
+class TWindowTable : public TClientDataSet {
+public:
+    using TClientDataSet::ReloadRecords;
+};
+
+TEST(Provider, ReloadingReadsTheProviderAgainAndDropsPendingChanges)
+{
+    TRowsProvider provider(kRowDefs, Rows(30));
+    TWindowTable table;
+    table.SetProvider(&provider);
+    table.SetPacketRecords(10);
+    table.SetFilter(QStringLiteral("ID > 25"));
+    table.SetFiltered(true);
+    table.Open();
+    table.Edit();
+    table.FieldByName("TEXTO").SetAsString("pendiente");
+    table.Post();
+    table.SetFiltered(false);
+    table.Last();
+    EXPECT_EQ(table.ChangeCount(), 1);
+    table.ReloadRecords();
+    EXPECT_EQ(table.ChangeCount(), 0);
+    EXPECT_EQ(provider.Fetched(), 10);
+    EXPECT_EQ(table.RecNo(), 1);
+    EXPECT_TRUE(table.Bof());
+    EXPECT_EQ(table.FieldByName("TEXTO").AsString(), QStringLiteral("Fila 1"));
+    TWindowTable memory;
+    memory.AddField(QStringLiteral("A"), ftInteger);
+    memory.CreateDataSet();
+    EXPECT_THROW(memory.ReloadRecords(), EDatabaseError);
 }
 
 TEST(MemoryTable, NeedsFieldDefinitions)
