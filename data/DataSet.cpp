@@ -30,8 +30,10 @@ TDataSet::TDataSet() = default;
 
 TDataSet::~TDataSet()
 {
-    for (TDataSource* source : sources_)
+    for (TDataSource* source : std::vector<TDataSource*>(sources_)) {
         source->dataSet_ = nullptr;
+        source->ActiveChanged();
+    }
 }
 
 TField* TDataSet::FindField(const QString& name) const
@@ -369,6 +371,12 @@ void TDataSet::EnableControls()
         DataEvent(deUpdateState);
     if (Active())
         DataEvent(deDataSetChange);
+}
+
+void TDataSet::EnableControlsSilently()
+{
+    Q_ASSERT(disableCount_ > 0);
+    disableCount_ = std::max(0, disableCount_ - 1);
 }
 
 void TDataSet::AttachSource(TDataSource* source)

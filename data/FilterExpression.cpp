@@ -284,11 +284,11 @@ private:
         case TToken::End:
             Fail(QStringLiteral("se esperaba un valor"));
         }
-        for (const auto& [word, value] : {std::pair{"NULL", TVariant::Null()}, std::pair{"TRUE", TVariant(true)},
-                 std::pair{"FALSE", TVariant(false)}}) {
-            if (IsKeyword(word)) {
+        static const char* const constants[] = {"NULL", "TRUE", "FALSE"};
+        for (int i = 0; i < 3; ++i) {
+            if (IsKeyword(constants[i])) {
                 n = Make(TNode::Literal);
-                n->value = value;
+                n->value = i == 0 ? TVariant::Null() : TVariant(i == 1);
                 Advance();
                 return n;
             }

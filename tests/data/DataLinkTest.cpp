@@ -110,6 +110,32 @@ TEST_F(LinkedTable, DisabledControlsHearOneChangeAtTheEnd)
     EXPECT_EQ(Window().back(), 51);
 }
 
+// A dataset that refills its window and tells its controls itself.
+class TRefillingTable : public TClientDataSet {
+public:
+    void Refill()
+    {
+        DisableControls();
+        Resync();
+        EnableControlsSilently();
+    }
+};
+
+TEST(DataLink, ASilentEnableLeavesTheNotificationToTheDataset)
+{
+    TRefillingTable table;
+    table.AddField(QStringLiteral("A"), ftInteger);
+    table.CreateDataSet();
+    TDataSource source;
+    source.SetDataSet(&table);
+    TTraceLink link;
+    link.SetDataSource(&source);
+    link.events.clear();
+    table.Refill();
+    EXPECT_FALSE(table.ControlsDisabled());
+    EXPECT_TRUE(link.events.empty());
+}
+
 TEST_F(LinkedTable, InsertShowsTheNewRecordInTheWindow)
 {
     table.MoveBy(4);
@@ -140,6 +166,23 @@ TEST_F(LinkedTable, TwoLinksKeepTheirOwnWindows)
     EXPECT_EQ(table.BufferCount(), 3);
     source.SetEnabled(false);
     EXPECT_FALSE(small.Active());
+}
+
+TEST(DataLink, ALinkOutlivingItsDatasetGoesInactive)
+{
+    TDataSource source;
+    TTraceLink link;
+    link.SetDataSource(&source);
+    {
+        TClientDataSet table;
+        table.AddField(QStringLiteral("A"), ftInteger);
+        table.CreateDataSet();
+        source.SetDataSet(&table);
+        EXPECT_TRUE(link.Active());
+    }
+    EXPECT_FALSE(link.Active());
+    EXPECT_EQ(source.DataSet(), nullptr);
+    EXPECT_EQ(link.RecordCount(), 0);
 }
 
 } // namespace
