@@ -85,6 +85,15 @@ struct TClientDataSet::TEngine {
             record);
     }
 
+    // Before the record's values change: a binary search finds it.
+    void EraseSorted(std::vector<int>& records, int record) const
+    {
+        const auto it = std::lower_bound(records.begin(), records.end(), record,
+            [this](int a, int b) { return Compare(a, b) < 0; });
+        if (it != records.end() && *it == record)
+            records.erase(it);
+    }
+
     static void Remove(std::vector<int>& records, int record)
     {
         const auto it = std::find(records.begin(), records.end(), record);
@@ -307,11 +316,12 @@ bool TClientDataSet::Passes(int record)
 
 // Places a changed record in the view: kept where it passes, dropped where
 // it no longer does.
-void TClientDataSet::AfterChange(int record)
+void TClientDataSet::AfterChange(int record, bool outOfView)
 {
     if (!d_->viewActive)
         return;
-    TEngine::Remove(d_->view, record);
+    if (!outOfView)
+        TEngine::Remove(d_->view, record);
     if (!Passes(record))
         return;
     if (d_->indexed) {
@@ -337,6 +347,7 @@ void TClientDataSet::InternalPost()
 {
     TRecordBuffer& buffer = ActiveBuffer();
     int record;
+    int arrivalPosition = -1; // where an insert went, when the arrival order is visible
     if (State() == dsInsert) {
         record = d_->store.Append();
         d_->status.push_back(logChanges_ ? usInserted : usUnmodified);
@@ -344,13 +355,19 @@ void TClientDataSet::InternalPost()
         const int position = InsertPosition();
         auto at = d_->arrival.end();
         if (position >= 0 && position < int(visible.size()))
-            at = std::find(d_->arrival.begin(), d_->arrival.end(), visible[size_t(position)]);
-        d_->arrival.insert(at, record);
+            at = &visible == &d_->arrival ? d_->arrival.begin() + position
+                                          : std::find(d_->arrival.begin(), d_->arrival.end(), visible[size_t(position)]);
+        arrivalPosition = int(d_->arrival.insert(at, record) - d_->arrival.begin());
         if (logChanges_)
             d_->log.push_back({record, usInserted, -1, usUnmodified, 0});
     } else {
         record = BookmarkRecord(buffer.Bookmark);
         Q_ASSERT(record >= 0);
+        if (d_->indexed) {
+            d_->EraseSorted(d_->order, record);
+            if (d_->viewActive)
+                d_->EraseSorted(d_->view, record);
+        }
         if (logChanges_) {
             const int saved = d_->saved.Append();
             d_->saved.CopyRecord(d_->store, record, saved);
@@ -362,14 +379,17 @@ void TClientDataSet::InternalPost()
     for (size_t i = 0; i < d_->fieldColumn.size(); ++i)
         if (const int col = d_->fieldColumn[i]; col >= 0)
             d_->store.Set(record, col, buffer.Values[i]);
-    if (d_->indexed) {
-        TEngine::Remove(d_->order, record);
+    if (d_->indexed)
         d_->InsertSorted(d_->order, record);
-    }
-    AfterChange(record);
-    const auto& visible = d_->Visible();
-    const auto it = std::find(visible.begin(), visible.end(), record);
-    PlaceCursor(it != visible.end() ? int(it - visible.begin()) : std::min(Cursor(), int(visible.size()) - 1));
+    AfterChange(record, d_->indexed || State() == dsInsert);
+    // Where the record is now: found by its key on an index, known in plain
+    // arrival order, searched for only in a filtered arrival order.
+    int position;
+    if (d_->indexed || d_->viewActive)
+        position = InternalBookmarkPosition(RecordBookmark(record));
+    else
+        position = arrivalPosition >= 0 ? arrivalPosition : Cursor();
+    PlaceCursor(position >= 0 ? position : std::min(Cursor(), InternalRecordCount() - 1));
 }
 
 void TClientDataSet::InternalDelete()

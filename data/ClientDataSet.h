@@ -126,7 +126,8 @@ protected:
 private:
     struct TEngine;
     bool Passes(int record);
-    void AfterChange(int record);
+    // `outOfView`: the record is known not to be in the view already.
+    void AfterChange(int record, bool outOfView = false);
     void MoveToPosition(int position);
     void BuildIndex(const QString& names);
     void ApplyView(const QString& filter, bool filtered, int options);
