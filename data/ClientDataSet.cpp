@@ -138,6 +138,17 @@ struct TClientDataSet::TEngine {
         }
     }
 
+    void DropRecords()
+    {
+        store.Clear();
+        saved.Clear();
+        status.clear();
+        arrival.clear();
+        order.clear();
+        view.clear();
+        log.clear();
+    }
+
     void MergeRecord(int record)
     {
         log.erase(std::remove_if(log.begin(), log.end(), [record](const TChange& c) { return c.record == record; }),
@@ -433,13 +444,7 @@ void TClientDataSet::MoveToPosition(int position)
 void TClientDataSet::EmptyDataSet()
 {
     CheckBrowseMode();
-    d_->store.Clear();
-    d_->saved.Clear();
-    d_->status.clear();
-    d_->arrival.clear();
-    d_->order.clear();
-    d_->view.clear();
-    d_->log.clear();
+    d_->DropRecords();
     Resync();
     DataEvent(deDataSetChange);
 }
@@ -451,13 +456,7 @@ void TClientDataSet::ReloadRecords()
         DatabaseError(QStringLiteral("%1: no hay proveedor del que leer").arg(Name()));
     provider_->CloseRows();
     provider_->OpenRows();
-    d_->store.Clear();
-    d_->saved.Clear();
-    d_->status.clear();
-    d_->arrival.clear();
-    d_->order.clear();
-    d_->view.clear();
-    d_->log.clear();
+    d_->DropRecords();
     d_->moreRows = true;
     if (!fetchOnDemand_ || packetRecords_ < 0 || d_->indexed)
         FetchAll();

@@ -590,14 +590,17 @@ void TDataSet::CheckRequiredFields()
             DatabaseError(QStringLiteral("El campo '%1' debe tener un valor").arg(f->DisplayName()));
 }
 
-void TDataSet::Post()
+bool TDataSet::LeaveKeyStateForEdit()
 {
     CheckActive();
-    if (state_ == dsSetKey) {
+    if (state_ == dsSetKey)
         LeaveKeyState();
-        return;
-    }
-    if (!IsEditState(state_))
+    return IsEditState(state_);
+}
+
+void TDataSet::Post()
+{
+    if (!LeaveKeyStateForEdit())
         return;
     UpdateRecord();
     DoBeforePost();
@@ -615,12 +618,7 @@ void TDataSet::Post()
 
 void TDataSet::Cancel()
 {
-    CheckActive();
-    if (state_ == dsSetKey) {
-        LeaveKeyState();
-        return;
-    }
-    if (!IsEditState(state_))
+    if (!LeaveKeyStateForEdit())
         return;
     DoBeforeCancel();
     const bool wasInserting = state_ == dsInsert;

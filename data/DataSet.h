@@ -286,6 +286,8 @@ private:
     friend class TField;
     TRecordBuffer* CurrentBuffer() const;
     void CheckRequiredFields();
+    // Post and Cancel end key setting; true when an edit or insert is left.
+    bool LeaveKeyStateForEdit();
     void BeginInsertAppend(bool append);
     void CreateDefaultFields();
     void NumberFields();

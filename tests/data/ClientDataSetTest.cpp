@@ -7,14 +7,7 @@ namespace {
 
 class Table : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        DefineArticles(table);
-        table.CreateDataSet();
-        FillArticles(table, 5);
-        table.MergeChangeLog();
-        table.First();
-    }
+    void SetUp() override { OpenArticles(table, 5); }
     TField& Field(const char* name) { return table.FieldByName(QString::fromLatin1(name)); }
     void Rename(const char* name)
     {

@@ -22,6 +22,15 @@ void FillArticles(TClientDataSet& table, int rows)
     }
 }
 
+void OpenArticles(TClientDataSet& table, int rows)
+{
+    DefineArticles(table);
+    table.CreateDataSet();
+    FillArticles(table, rows);
+    table.MergeChangeLog();
+    table.First();
+}
+
 std::vector<int> Codes(TDataSet& table)
 {
     std::vector<int> codes;

@@ -14,6 +14,10 @@
 void DefineArticles(TClientDataSet& table);
 void FillArticles(TClientDataSet& table, int rows);
 
+// Defines, creates and fills the table with no pending changes, on its
+// first record.
+void OpenArticles(TClientDataSet& table, int rows);
+
 // The CODIGO values of the visible records in order, moving the cursor.
 std::vector<int> Codes(TDataSet& table);
 

@@ -55,14 +55,7 @@ TEST(FieldTypes, OrdinalsFollowThePlatformOrder)
 
 class ArticleFields : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        DefineArticles(table);
-        table.CreateDataSet();
-        FillArticles(table, 2);
-        table.MergeChangeLog();
-        table.First();
-    }
+    void SetUp() override { OpenArticles(table, 2); }
     TField& Field(const char* name) { return table.FieldByName(QString::fromLatin1(name)); }
     TClientDataSet table;
 };
