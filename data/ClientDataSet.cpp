@@ -359,7 +359,9 @@ void TClientDataSet::InternalPost()
     TRecordBuffer& buffer = ActiveBuffer();
     int record;
     int arrivalPosition = -1; // where an insert went, when the arrival order is visible
-    if (State() == dsInsert) {
+    // A record put back into insert state after a refused write is already
+    // stored: it is written over, not added again.
+    if (State() == dsInsert && BookmarkRecord(buffer.Bookmark) < 0) {
         record = d_->store.Append();
         d_->status.push_back(logChanges_ ? usInserted : usUnmodified);
         const auto& visible = d_->Visible();
@@ -572,7 +574,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
         DatabaseError(QStringLiteral("%1: no hay proveedor para aplicar los cambios").arg(Name()));
     CheckBrowseMode();
     int errors = 0;
-    for (const TDeltaRecord& change : Delta()) {
+    for (TDeltaRecord& change : Delta()) {
         const int record = BookmarkRecord(change.Bookmark);
         TReconcileAction action = raSkip;
         try {
@@ -586,8 +588,16 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
         }
         if (action == raMerge) {
             d_->MergeRecord(record);
-        } else if (action == raCancel) {
+        } else if (action == raCancel || action == raRefresh) {
             d_->RevertRecord(record);
+            if (action == raRefresh && !change.CurValues.empty())
+                for (int col = 0; col < d_->store.ColumnCount() && col < int(change.CurValues.size()); ++col)
+                    d_->store.Set(record, col, change.CurValues[size_t(col)]);
+            if (d_->indexed) {
+                TEngine::Remove(d_->order, record);
+                if (d_->status[size_t(record)] != usDeleted)
+                    d_->InsertSorted(d_->order, record);
+            }
             AfterChange(record);
         }
         if (action == raAbort || (maxErrors >= 0 && errors > maxErrors))
@@ -912,8 +922,12 @@ TVariant TClientDataSet::Lookup(const QString& keyFields, const std::vector<TVar
 
 TVariant TClientDataSet::StateValue(const TField& field, TDataSetState state) const
 {
-    if (state != dsOldValue || field.FieldKind() != fkData)
+    if (field.FieldKind() != fkData || (state != dsOldValue && state != dsNewValue))
         return TDataSet::StateValue(field, state);
+    if (state == dsNewValue) {
+        const TVariant value = FieldValue(field);
+        return value == StateValue(field, dsOldValue) ? TVariant() : value;
+    }
     const int record = BookmarkRecord(GetBookmark());
     if (record < 0 || d_->status[size_t(record)] == usInserted)
         return TVariant::Null();

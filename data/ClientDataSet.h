@@ -20,6 +20,7 @@ struct TDeltaRecord {
     TBookmark Bookmark;
     std::vector<TVariant> OldValues; // before the pending changes; null for an insert
     std::vector<TVariant> NewValues; // unassigned where a modify left the field unchanged; empty for a delete
+    std::vector<TVariant> CurValues; // the server's values, when a failed write could tell them
 };
 
 class TDataProvider {
@@ -31,11 +32,14 @@ public:
     // column; returns whether rows remain.
     virtual bool FetchRows(int maxRows, std::vector<std::vector<TVariant>>& rows) = 0;
     virtual void CloseRows() {}
-    // Writes one change; raises on failure.
-    virtual void ApplyUpdate(const TDeltaRecord& change) = 0;
+    // Writes one change; raises on failure, after filling CurValues when the
+    // server's version of the record is known.
+    virtual void ApplyUpdate(TDeltaRecord& change) = 0;
 };
 
-enum TReconcileAction { raSkip, raAbort, raMerge, raCancel };
+// What to do with a change the provider refused: keep it pending, stop
+// applying, accept it as done, undo it, or take the server's values.
+enum TReconcileAction { raSkip, raAbort, raMerge, raCancel, raRefresh };
 enum TFilterOption { foCaseInsensitive = 1 };
 
 class TClientDataSet : public TDataSet {
@@ -84,24 +88,24 @@ public:
 
     // Key search and ranges on the index. A key is made of the leading index
     // fields assigned in the key buffer.
-    void SetKey();
-    void EditKey();
-    bool GotoKey();
-    void GotoNearest();
-    bool FindKey(const std::vector<TVariant>& values);
-    void FindNearest(const std::vector<TVariant>& values);
-    void SetRangeStart();
-    void SetRangeEnd();
-    void EditRangeStart();
-    void EditRangeEnd();
-    void ApplyRange();
-    void CancelRange();
-    void SetRange(const std::vector<TVariant>& start, const std::vector<TVariant>& end);
+    virtual void SetKey();
+    virtual void EditKey();
+    virtual bool GotoKey();
+    virtual void GotoNearest();
+    virtual bool FindKey(const std::vector<TVariant>& values);
+    virtual void FindNearest(const std::vector<TVariant>& values);
+    virtual void SetRangeStart();
+    virtual void SetRangeEnd();
+    virtual void EditRangeStart();
+    virtual void EditRangeEnd();
+    virtual void ApplyRange();
+    virtual void CancelRange();
+    virtual void SetRange(const std::vector<TVariant>& start, const std::vector<TVariant>& end);
 
     void SetFilter(const QString& v) override;
     void SetFiltered(bool v) override;
     int FilterOptions() const { return filterOptions_; }
-    void SetFilterOptions(int v);
+    virtual void SetFilterOptions(int v);
 
     bool Locate(const QString& keyFields, const std::vector<TVariant>& values, TLocateOptions options) override;
     TVariant Lookup(const QString& keyFields, const std::vector<TVariant>& values, const QString& resultFields) override;

@@ -21,6 +21,8 @@ bool IsEditState(TDataSetState s)
         return to == dsBrowse;
     if (from == dsBrowse)
         return to == dsEdit || to == dsInsert || to == dsSetKey;
+    if (from == dsEdit && to == dsInsert)
+        return true;
     return (from == dsEdit || from == dsInsert || from == dsSetKey) && to == dsBrowse;
 }
 
@@ -397,9 +399,13 @@ void TDataSet::UpdateBufferCount()
     for (TDataSource* source : sources_)
         for (TDataLink* link : source->links_)
             count = std::max(count, link->BufferCount());
-    if (count == bufferCount_)
-        return;
-    bufferCount_ = count;
+    if (count != bufferCount_)
+        SetBufferCount(count);
+}
+
+void TDataSet::SetBufferCount(int count)
+{
+    bufferCount_ = std::max(1, count);
     if (state_ == dsBrowse) {
         Resync();
         DataEvent(deDataSetChange);

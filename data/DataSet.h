@@ -8,6 +8,8 @@
 //   inactive --Open--> browse --Close--> inactive   (Close cancels an edit)
 //   browse --Edit--> edit --Post/Cancel--> browse
 //   browse --Insert/Append--> insert --Post/Cancel--> browse
+//   edit --SetState--> insert   (a dataset putting back an insert the
+//                                server refused, to be posted again)
 //   browse --EnterKeyState--> set-key --LeaveKeyState--> browse
 //
 // Navigation, Refresh, bookmarks and SetKey first bring an edit or insert
@@ -146,8 +148,8 @@ public:
     virtual void Refresh();
 
     void Edit();
-    void Insert() { BeginInsertAppend(false); }
-    void Append() { BeginInsertAppend(true); }
+    virtual void Insert() { BeginInsertAppend(false); }
+    virtual void Append() { BeginInsertAppend(true); }
     void Post();
     void Cancel();
     void Delete();
@@ -265,10 +267,17 @@ protected:
     void SetBofEof(bool bof, bool eof) { bof_ = bof; eof_ = eof; }
     // Re-reads the window around the cursor.
     void Resync();
-    void CalculateFields(TRecordBuffer& buffer);
+    // Clears and computes the calculated and lookup fields of one buffer.
+    virtual void CalculateFields(TRecordBuffer& buffer);
     void EnterKeyState(TRecordBuffer* keyBuffer);
     void LeaveKeyState();
-    void DataEvent(TDataEvent event, const TField* field = nullptr, int scrolled = 0);
+    // Tells the data sources; overrides see every field change and scroll.
+    virtual void DataEvent(TDataEvent event, const TField* field = nullptr, int scrolled = 0);
+    // The data links asked for a window of `count` records; stores it and,
+    // in browse state, re-reads the window.
+    virtual void SetBufferCount(int count);
+    // A failed write put back into editing counts as modified.
+    void SetModified(bool v) { modified_ = v; }
     // Where an insert or append puts the new record when the engine keeps
     // records in arrival order.
     int InsertPosition() const { return cursor_; }

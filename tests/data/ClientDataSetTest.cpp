@@ -96,6 +96,7 @@ TEST_F(Table, DeltaHoldsOneEntryPerChangedRecordWithUnchangedFieldsUnassigned)
     EXPECT_EQ(delta[0].OldValues[1].ToString(), QStringLiteral("Art1"));
     EXPECT_EQ(delta[0].NewValues[1].ToString(), QStringLiteral("Primero otra vez"));
     EXPECT_TRUE(delta[0].NewValues[0].IsUnassigned());
+    EXPECT_TRUE(delta[0].CurValues.empty());
     EXPECT_EQ(delta[1].Kind, usDeleted);
     EXPECT_EQ(delta[1].OldValues[0].ToInt(), 2);
     EXPECT_TRUE(delta[1].NewValues.empty());
@@ -447,6 +448,62 @@ TEST(Provider, ReloadingReadsTheProviderAgainAndDropsPendingChanges)
     memory.AddField(QStringLiteral("A"), ftInteger);
     memory.CreateDataSet();
     EXPECT_THROW(memory.ReloadRecords(), EDatabaseError);
+}
+
+TEST(Provider, RefreshTakesTheServerValuesOfARefusedChange)
+{
+    TRowsProvider provider(kRowDefs, Rows(3));
+    TClientDataSet table;
+    table.SetProvider(&provider);
+    table.SetIndexFieldNames(QStringLiteral("TEXTO"));
+    table.Open();
+    table.Edit();
+    table.FieldByName("TEXTO").SetAsString("local");
+    table.Post();
+    provider.Fails = [](const TDeltaRecord&) { return true; };
+    provider.ServerValues = [](const TDeltaRecord& d) {
+        return std::vector<TVariant>{d.OldValues[0], QStringLiteral("ZZ del servidor")};
+    };
+    std::vector<TVariant> seen;
+    table.SetOnReconcileError([&](TClientDataSet&, const TDeltaRecord& d, const Exception&, TReconcileAction& action) {
+        seen = d.CurValues;
+        action = raRefresh;
+    });
+    EXPECT_EQ(table.ApplyUpdates(-1), 1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(table.ChangeCount(), 0);
+    table.Last();
+    EXPECT_EQ(table.FieldByName("TEXTO").AsString(), QStringLiteral("ZZ del servidor")) << "and in index order";
+    EXPECT_EQ(table.FieldByName("ID").AsInteger(), 1);
+}
+
+// A dataset that puts a refused insert back into insert state, as the
+// simple dataset does after a failed automatic apply.
+class TPutBackTable : public TClientDataSet {
+public:
+    void PutBackInsert()
+    {
+        Edit();
+        SetState(dsInsert);
+        SetModified(true);
+    }
+};
+
+TEST(MemoryTable, AnInsertPutBackIsWrittenOverNotAddedAgain)
+{
+    TPutBackTable table;
+    table.AddField(QStringLiteral("A"), ftInteger);
+    table.CreateDataSet();
+    table.Append();
+    table.FieldByName("A").SetAsInteger(1);
+    table.Post();
+    table.PutBackInsert();
+    EXPECT_TRUE(table.Modified());
+    table.FieldByName("A").SetAsInteger(2);
+    table.Post();
+    EXPECT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.FieldByName("A").AsInteger(), 2);
+    EXPECT_EQ(table.UpdateStatus(), usInserted);
 }
 
 TEST(MemoryTable, NeedsFieldDefinitions)

@@ -136,6 +136,36 @@ TEST(DataLink, ASilentEnableLeavesTheNotificationToTheDataset)
     EXPECT_TRUE(link.events.empty());
 }
 
+// A dataset with its own idea of the window size, as the keyed table has.
+class TSizedTable : public TClientDataSet {
+public:
+    std::vector<int> asked;
+
+protected:
+    void SetBufferCount(int count) override
+    {
+        asked.push_back(count);
+        TClientDataSet::SetBufferCount(count);
+    }
+};
+
+TEST(DataLink, TheDatasetHearsTheLargestWindowItsLinksAskFor)
+{
+    TSizedTable table;
+    table.AddField(QStringLiteral("A"), ftInteger);
+    table.CreateDataSet();
+    TDataSource source;
+    source.SetDataSet(&table);
+    TTraceLink a, b;
+    a.SetDataSource(&source);
+    a.SetBufferCount(20);
+    b.SetDataSource(&source);
+    b.SetBufferCount(5);
+    a.SetDataSource(nullptr);
+    EXPECT_EQ(table.asked, (std::vector<int>{20, 5}));
+    EXPECT_EQ(table.BufferCount(), 5);
+}
+
 TEST_F(LinkedTable, InsertShowsTheNewRecordInTheWindow)
 {
     table.MoveBy(4);

@@ -59,9 +59,12 @@ bool TRowsProvider::FetchRows(int maxRows, std::vector<std::vector<TVariant>>& r
     return next_ < int(rows_.size());
 }
 
-void TRowsProvider::ApplyUpdate(const TDeltaRecord& change)
+void TRowsProvider::ApplyUpdate(TDeltaRecord& change)
 {
-    if (Fails && Fails(change))
+    if (Fails && Fails(change)) {
+        if (ServerValues)
+            change.CurValues = ServerValues(change);
         DatabaseError(QStringLiteral("Record changed by another user"));
+    }
     Applied.push_back(change);
 }

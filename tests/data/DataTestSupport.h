@@ -28,12 +28,14 @@ public:
     TRowsProvider(std::vector<TFieldDef> defs, std::vector<std::vector<TVariant>> rows);
     std::vector<TFieldDef> OpenRows() override;
     bool FetchRows(int maxRows, std::vector<std::vector<TVariant>>& rows) override;
-    void ApplyUpdate(const TDeltaRecord& change) override;
+    void ApplyUpdate(TDeltaRecord& change) override;
 
     int Fetched() const { return next_; }
     std::vector<TDeltaRecord> Applied;
-    // Raises for the changes it returns true for.
+    // Raises for the changes it returns true for, reporting the server's
+    // values as ServerValues gives them.
     std::function<bool(const TDeltaRecord&)> Fails;
+    std::function<std::vector<TVariant>(const TDeltaRecord&)> ServerValues;
 
 private:
     std::vector<TFieldDef> defs_;

@@ -87,6 +87,7 @@ TEST_F(ArticleFields, OldValueIsTheValueBeforePendingChanges)
     Field("NOMBRE").SetAsString(QStringLiteral("Cambiado"));
     EXPECT_EQ(Field("NOMBRE").OldValue().ToString(), QStringLiteral("Art1"));
     EXPECT_EQ(Field("NOMBRE").NewValue().ToString(), QStringLiteral("Cambiado"));
+    EXPECT_TRUE(Field("CODIGO").NewValue().IsUnassigned()) << "unchanged";
     table.Post();
     table.Edit();
     Field("NOMBRE").SetAsString(QStringLiteral("Otra vez"));
