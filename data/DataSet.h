@@ -41,7 +41,7 @@ class TDataSource;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue, dsOldValue, dsCurValue };
 enum TDataAction { daFail, daAbort, daRetry };
-enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+enum TUpdateStatus : std::uint8_t { usUnmodified, usModified, usInserted, usDeleted };
 enum TDataEvent { deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange, deUpdateRecord, deUpdateState, deCheckBrowseMode };
 enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = int;

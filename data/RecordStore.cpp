@@ -10,6 +10,38 @@ int Order(const T& a, const T& b)
 
 } // namespace
 
+QStringView TRecordStore::Text(const TColumn& column, int record)
+{
+    const TColumn::TRun run = column.runs[size_t(record)];
+    return QStringView(column.arena.data() + run.start, qsizetype(run.length));
+}
+
+// Rewrites append; once more than half the arena is garbage it is packed.
+void TRecordStore::SetText(TColumn& column, int record, const QString& text)
+{
+    TColumn::TRun& run = column.runs[size_t(record)];
+    column.garbage += run.length;
+    if (column.garbage > 4096 && column.garbage > column.arena.size() / 2) {
+        std::vector<char16_t> packed;
+        packed.reserve(column.arena.size() - column.garbage + size_t(text.size()));
+        for (TColumn::TRun& r : column.runs) {
+            if (&r == &run) {
+                r = {0, 0};
+                continue;
+            }
+            const auto from = column.arena.begin() + r.start;
+            r.start = std::uint32_t(packed.size());
+            packed.insert(packed.end(), from, from + r.length);
+        }
+        column.arena.swap(packed);
+        column.garbage = 0;
+    }
+    run.start = std::uint32_t(column.arena.size());
+    run.length = std::uint32_t(text.size());
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.utf16());
+    column.arena.insert(column.arena.end(), chars, chars + text.size());
+}
+
 void TRecordStore::Reset(const std::vector<TFieldType>& types)
 {
     columns_.clear();
@@ -26,7 +58,9 @@ void TRecordStore::Clear()
     for (TColumn& c : columns_) {
         c.ints.clear();
         c.reals.clear();
-        c.texts.clear();
+        c.runs.clear();
+        c.arena.clear();
+        c.garbage = 0;
         c.bytes.clear();
         c.others.clear();
         c.nulls.clear();
@@ -47,7 +81,7 @@ void TRecordStore::Reserve(int records)
             c.reals.reserve(size_t(records));
             break;
         case TVarKind::String:
-            c.texts.reserve(size_t(records));
+            c.runs.reserve(size_t(records));
             break;
         case TVarKind::Bytes:
             c.bytes.reserve(size_t(records));
@@ -72,7 +106,7 @@ int TRecordStore::Append()
             c.reals.push_back(0);
             break;
         case TVarKind::String:
-            c.texts.emplace_back();
+            c.runs.push_back({0, 0});
             break;
         case TVarKind::Bytes:
             c.bytes.emplace_back();
@@ -106,7 +140,7 @@ TVariant TRecordStore::Get(int record, int column) const
     case TVarKind::DateTime:
         return TVariant(TDateNumber{c.reals[r]});
     case TVarKind::String:
-        return TVariant(c.texts[r]);
+        return TVariant(Text(c, record).toString());
     case TVarKind::Bytes:
         return TVariant(c.bytes[r]);
     default:
@@ -129,7 +163,7 @@ void TRecordStore::Set(int record, int column, const TVariant& value)
         c.reals[r] = value.ToDouble();
         break;
     case TVarKind::String:
-        c.texts[r] = value.ToString();
+        SetText(c, record, value.IsEmpty() ? QString() : value.ToString());
         break;
     case TVarKind::Bytes:
         c.bytes[r] = value.ToBytes();
@@ -159,7 +193,7 @@ int TRecordStore::Compare(int column, int a, int b) const
     case TVarKind::DateTime:
         return Order(c.reals[size_t(a)], c.reals[size_t(b)]);
     case TVarKind::String: {
-        const int r = c.texts[size_t(a)].compare(c.texts[size_t(b)]);
+        const int r = Text(c, a).compare(Text(c, b));
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
     case TVarKind::Bytes:
@@ -180,7 +214,7 @@ int TRecordStore::CompareTo(int column, int record, const TVariant& value, bool 
     if ((c.kind == TVarKind::Float || c.kind == TVarKind::DateTime) && value.Kind() != TVarKind::String)
         return Order(c.reals[r], value.ToDouble());
     if (c.kind == TVarKind::String && value.Kind() == TVarKind::String) {
-        const int o = c.texts[r].compare(value.ToString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const int o = Text(c, record).compare(value.ToString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return o < 0 ? -1 : (o > 0 ? 1 : 0);
     }
     return CompareVariants(Get(record, column), value, caseInsensitive);
@@ -191,6 +225,8 @@ bool TRecordStore::StartsWith(int column, int record, const QString& prefix, boo
     const TColumn& c = columns_[size_t(column)];
     if (c.nulls[size_t(record)])
         return prefix.isEmpty();
-    const QString text = c.kind == TVarKind::String ? c.texts[size_t(record)] : Get(record, column).ToString();
-    return text.startsWith(prefix, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (c.kind == TVarKind::String)
+        return Text(c, record).startsWith(prefix, cs);
+    return Get(record, column).ToString().startsWith(prefix, cs);
 }

@@ -1,13 +1,15 @@
 // Compact storage of a client dataset's records: one typed column per data
-// field (integers, floats, texts, bytes in their own arrays, nulls as bits),
-// so a million records cost a few bytes per value, not a map per record.
-// Records are numbered by arrival and never move; deleting marks only.
+// field (integers, floats, bytes in their own arrays, nulls as bits, texts as
+// runs of one character arena per column), so a million records cost a few
+// bytes per value, not a map per record. Records are numbered by arrival and
+// never move; deleting marks only.
 #pragma once
 
 #include "data/Field.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <vector>
@@ -37,11 +39,22 @@ public:
     bool StartsWith(int column, int record, const QString& prefix, bool caseInsensitive) const;
 
 private:
+    struct TColumn;
+    static QStringView Text(const TColumn& column, int record);
+    static void SetText(TColumn& column, int record, const QString& text);
+
     struct TColumn {
         TVarKind kind;
         std::vector<std::int64_t> ints;
         std::vector<double> reals;
-        std::vector<QString> texts;
+        // Texts: each record's characters are a run of `arena`; a rewrite
+        // appends a new run and counts the old one as garbage.
+        struct TRun {
+            std::uint32_t start, length;
+        };
+        std::vector<TRun> runs;
+        std::vector<char16_t> arena;
+        std::size_t garbage = 0;
         std::vector<QByteArray> bytes;
         std::vector<TVariant> others;
         std::vector<bool> nulls;
