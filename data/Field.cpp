@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <iterator>
+
 namespace {
 
 // "dd/mm/yyyy", "hh:nn[:ss]" or both, as the framework's Spanish format writes them.
@@ -37,6 +39,22 @@ TVariant ParseDateText(const QString& text)
 }
 
 } // namespace
+
+namespace {
+
+const char* const kFieldTypeNames[] = {"Unknown", "String", "SmallInt", "Integer", "Word", "Boolean", "Float",
+    "Currency", "BCD", "Date", "Time", "DateTime", "Bytes", "VarBytes", "AutoInc", "Blob", "Memo", "Graphic",
+    "FmtMemo", "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor", "FixedChar", "WideString", "LargeInt", "ADT",
+    "Array", "Reference", "DataSet", "OraBlob", "OraClob", "Variant", "Interface", "IDispatch", "Guid",
+    "SQLTimeStamp", "FMTBcd"};
+static_assert(std::size(kFieldTypeNames) == ftFMTBcd + 1, "one name per field type");
+
+} // namespace
+
+QString FieldTypeName(TFieldType type)
+{
+    return QString::fromLatin1(kFieldTypeNames[type]);
+}
 
 TVarKind FieldStorageKind(TFieldType type)
 {

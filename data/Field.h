@@ -21,6 +21,9 @@ enum TFieldType {
     ftOraBlob, ftOraClob, ftVariant, ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd
 };
 
+// The type's name in the detail tables ("String", "Integer", "SQLTimeStamp").
+QString FieldTypeName(TFieldType type);
+
 // How a value of the type is held: which TVariant kind a field normalises to.
 TVarKind FieldStorageKind(TFieldType type);
 bool IsTextFieldType(TFieldType type);

@@ -113,6 +113,52 @@ TEST_F(Articles, OpenAndCloseMoveBetweenInactiveAndBrowse)
     EXPECT_EQ(seen, (std::vector<TDataSetState>{dsEdit, dsInactive, dsBrowse}));
 }
 
+TEST_F(Articles, TemporaryStatesAreSeenOnlyInsideTheirHandlers)
+{
+    table.Close();
+    table.AddField(QStringLiteral("DOBLE"), ftInteger, 0, fkCalculated);
+    std::vector<TDataSetState> seen;
+    table.SetOnCalcFields([&](TDataSet& ds) {
+        seen.push_back(ds.State());
+        ds.FieldByName("DOBLE").SetAsInteger(ds.FieldByName("CODIGO").AsInteger() * 2);
+    });
+    table.SetOnFilterRecord([&](TDataSet& ds, bool& accept) {
+        seen.push_back(ds.State());
+        accept = ds.FieldByName("DOBLE").AsInteger() > 4;
+    });
+    table.CreateDataSet();
+    FillArticles(table, 3);
+    table.SetFiltered(true);
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(Codes(table), (std::vector<int>{3}));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), dsCalcFields), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), dsFilter), seen.end());
+    for (TDataSetState s : seen)
+        EXPECT_TRUE(s == dsCalcFields || s == dsFilter);
+}
+
+TEST_F(Articles, KeyStateIsLeftByPostCancelOrNavigation)
+{
+    table.SetIndexFieldNames(QStringLiteral("CODIGO"));
+    const std::function<void(TClientDataSet&)> leaves[] = {
+        [](TClientDataSet& t) { t.Post(); },
+        [](TClientDataSet& t) { t.Cancel(); },
+        [](TClientDataSet& t) { t.Next(); },
+        [](TClientDataSet& t) { t.Edit(); },
+        [](TClientDataSet& t) { t.Delete(); },
+    };
+    for (const auto& leave : leaves) {
+        table.SetKey();
+        EXPECT_EQ(table.State(), dsSetKey);
+        Field("CODIGO").SetAsInteger(99);
+        leave(table);
+        EXPECT_NE(table.State(), dsSetKey);
+        table.Cancel();
+    }
+    EXPECT_EQ(table.RecordCount(), 4) << "only the delete changed data";
+    EXPECT_TRUE(Field("CODIGO").AsInteger() < 99) << "key values never reach the records";
+}
+
 TEST_F(Articles, EditOnAnEmptyTableAppends)
 {
     table.EmptyDataSet();

@@ -51,6 +51,9 @@ TEST(FieldTypes, OrdinalsFollowThePlatformOrder)
         {ftTimeStamp, 36}, {ftFMTBcd, 37}};
     for (const auto& c : cases)
         EXPECT_EQ(int(c.type), c.ordinal);
+    EXPECT_EQ(FieldTypeName(ftString), QStringLiteral("String"));
+    EXPECT_EQ(FieldTypeName(ftTimeStamp), QStringLiteral("SQLTimeStamp"));
+    EXPECT_EQ(FieldTypeName(ftFMTBcd), QStringLiteral("FMTBcd"));
 }
 
 class ArticleFields : public testing::Test {
