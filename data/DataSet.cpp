@@ -326,7 +326,7 @@ TVariant TDataSet::FieldValue(const TField& field) const
 
 void TDataSet::SetFieldValue(TField& field, const TVariant& value)
 {
-    if (!(IsEditState(state_) || state_ == dsSetKey || state_ == dsCalcFields || state_ == dsFilter || state_ == dsNewValue))
+    if (!(IsEditState(state_) || state_ == dsSetKey || state_ == dsCalcFields || state_ == dsNewValue))
         DatabaseError(QStringLiteral("%1: el dataset no está en modo de edición o inserción").arg(name_));
     if (IsEditState(state_) && !field.CanModify())
         DatabaseError(QStringLiteral("El campo '%1' no se puede modificar").arg(field.DisplayName()));

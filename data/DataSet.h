@@ -165,8 +165,8 @@ public:
 
     // Goes to the first record whose fields (";"-separated) match the values.
     virtual bool Locate(const QString& keyFields, const std::vector<TVariant>& values, TLocateOptions options) = 0;
-    // The result fields' value in the record matching the values, without
-    // moving; Null when none.
+    // The value of the result field in the first record matching the
+    // values, without moving; Null when none matches.
     virtual TVariant Lookup(const QString& keyFields, const std::vector<TVariant>& values, const QString& resultFields) = 0;
 
     const QString& Filter() const { return filter_; }
@@ -183,7 +183,7 @@ public:
     int WindowCount() const { return int(buffers_.size()); }
     int ActiveRecord() const { return activeRecord_; }
     // Makes window slot `index` the record the fields read, for controls
-    // that draw several records; only in browse state.
+    // that draw several records; they put the active slot back afterwards.
     void SetActiveRecord(int index);
 
     // A temporary state around one buffer (computing, filtering or showing
