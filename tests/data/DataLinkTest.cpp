@@ -110,6 +110,14 @@ TEST_F(LinkedTable, DisabledControlsHearOneChangeAtTheEnd)
     EXPECT_EQ(Window().back(), 51);
 }
 
+// Opens a one-column table and shows it through `source`.
+void ShowOneColumn(TClientDataSet& table, TDataSource& source)
+{
+    table.AddField(QStringLiteral("A"), ftInteger);
+    table.CreateDataSet();
+    source.SetDataSet(&table);
+}
+
 // A dataset that refills its window and tells its controls itself.
 class TRefillingTable : public TClientDataSet {
 public:
@@ -124,10 +132,8 @@ public:
 TEST(DataLink, ASilentEnableLeavesTheNotificationToTheDataset)
 {
     TRefillingTable table;
-    table.AddField(QStringLiteral("A"), ftInteger);
-    table.CreateDataSet();
     TDataSource source;
-    source.SetDataSet(&table);
+    ShowOneColumn(table, source);
     TTraceLink link;
     link.SetDataSource(&source);
     link.events.clear();
@@ -152,10 +158,8 @@ protected:
 TEST(DataLink, TheDatasetHearsTheLargestWindowItsLinksAskFor)
 {
     TSizedTable table;
-    table.AddField(QStringLiteral("A"), ftInteger);
-    table.CreateDataSet();
     TDataSource source;
-    source.SetDataSet(&table);
+    ShowOneColumn(table, source);
     TTraceLink a, b;
     a.SetDataSource(&source);
     a.SetBufferCount(20);
@@ -205,9 +209,7 @@ TEST(DataLink, ALinkOutlivingItsDatasetGoesInactive)
     link.SetDataSource(&source);
     {
         TClientDataSet table;
-        table.AddField(QStringLiteral("A"), ftInteger);
-        table.CreateDataSet();
-        source.SetDataSet(&table);
+        ShowOneColumn(table, source);
         EXPECT_TRUE(link.Active());
     }
     EXPECT_FALSE(link.Active());
