@@ -33,18 +33,23 @@ int BookmarkRecord(const TBookmark& bookmark)
 // `order` the same records by the index (ties by number), `view` the
 // records of the current order that pass the range and the filter. The
 // cursor position indexes Visible().
+//
+// Each record has a sequence key, and `arrival` is sorted by (key, number):
+// an insert takes a key between its neighbours', so a deleted record keeps
+// its place for an undo however the changes around it were undone.
 struct TClientDataSet::TEngine {
     struct TChange {
         int record;
         TUpdateStatus kind;
         int saved;                   // the values before a modify, in `saved`
         TUpdateStatus previousStatus;
-        int arrivalPosition;         // where a deleted record stood
     };
+    static constexpr std::int64_t kSeqGap = std::int64_t(1) << 20;
 
     TRecordStore store;
     TRecordStore saved;
     std::vector<TUpdateStatus> status;
+    std::vector<std::int64_t> seq;
     std::vector<int> arrival, order, view;
     bool indexed = false, viewActive = false, rangeActive = false;
     std::vector<int> indexColumns;
@@ -56,6 +61,49 @@ struct TClientDataSet::TEngine {
     bool providerOpen = false, moreRows = false;
 
     const std::vector<int>& Visible() const { return viewActive ? view : (indexed ? order : arrival); }
+
+    bool ArrivalBefore(int a, int b) const { return seq[size_t(a)] < seq[size_t(b)] || (seq[size_t(a)] == seq[size_t(b)] && a < b); }
+
+    std::vector<int>::iterator ArrivalPlace(std::vector<int>& records, int record)
+    {
+        return std::lower_bound(records.begin(), records.end(), record, [this](int a, int b) { return ArrivalBefore(a, b); });
+    }
+
+    void InsertArrival(std::vector<int>& records, int record) { records.insert(ArrivalPlace(records, record), record); }
+
+    void EraseArrival(std::vector<int>& records, int record)
+    {
+        const auto it = ArrivalPlace(records, record);
+        if (it != records.end() && *it == record)
+            records.erase(it);
+    }
+
+    // A new record's key before arrival[index] (at the end for size()).
+    std::int64_t SeqAt(size_t index)
+    {
+        if (arrival.empty())
+            return 0;
+        if (index >= arrival.size())
+            return seq[size_t(arrival.back())] + kSeqGap;
+        const std::int64_t next = seq[size_t(arrival[index])];
+        const std::int64_t previous = index > 0 ? seq[size_t(arrival[index - 1])] : next - 2 * kSeqGap;
+        if (next - previous < 2) {
+            Renumber();
+            return SeqAt(index);
+        }
+        return previous + (next - previous) / 2;
+    }
+
+    // Spreads the keys again, deleted records included, keeping the order.
+    void Renumber()
+    {
+        std::vector<int> all(seq.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = int(i);
+        std::sort(all.begin(), all.end(), [this](int a, int b) { return ArrivalBefore(a, b); });
+        for (size_t i = 0; i < all.size(); ++i)
+            seq[size_t(all[i])] = std::int64_t(i) * kSeqGap;
+    }
 
     int Compare(int a, int b) const
     {
@@ -116,7 +164,7 @@ struct TClientDataSet::TEngine {
         switch (c.kind) {
         case usInserted:
             status[size_t(c.record)] = usDeleted;
-            Remove(arrival, c.record);
+            EraseArrival(arrival, c.record);
             Remove(order, c.record);
             break;
         case usModified:
@@ -129,7 +177,7 @@ struct TClientDataSet::TEngine {
             break;
         case usDeleted:
             status[size_t(c.record)] = c.previousStatus;
-            arrival.insert(arrival.begin() + std::min<ptrdiff_t>(c.arrivalPosition, ptrdiff_t(arrival.size())), c.record);
+            InsertArrival(arrival, c.record);
             if (indexed)
                 InsertSorted(order, c.record);
             break;
@@ -143,6 +191,7 @@ struct TClientDataSet::TEngine {
         store.Clear();
         saved.Clear();
         status.clear();
+        seq.clear();
         arrival.clear();
         order.clear();
         view.clear();
@@ -274,6 +323,7 @@ bool TClientDataSet::InternalFetchMore()
             d_->store.Set(record, col, f && f->FieldKind() == fkData ? f->Normalized(v) : v);
         }
         d_->status.push_back(usUnmodified);
+        d_->seq.push_back(d_->SeqAt(d_->arrival.size()));
         d_->arrival.push_back(record);
         if (d_->indexed)
             d_->InsertSorted(d_->order, record);
@@ -339,13 +389,7 @@ void TClientDataSet::AfterChange(int record, bool outOfView)
         d_->InsertSorted(d_->view, record);
         return;
     }
-    // Arrival order: the view keeps the arrival order of its records.
-    const auto at = std::find(d_->arrival.begin(), d_->arrival.end(), record);
-    auto next = d_->view.begin();
-    for (auto it = d_->arrival.begin(); it != at && next != d_->view.end(); ++it)
-        if (*it == *next)
-            ++next;
-    d_->view.insert(next, record);
+    d_->InsertArrival(d_->view, record);
 }
 
 TVariant TClientDataSet::RecordValue(int record, const TField& field)
@@ -362,17 +406,19 @@ void TClientDataSet::InternalPost()
     // A record put back into insert state after a refused write is already
     // stored: it is written over, not added again.
     if (State() == dsInsert && BookmarkRecord(buffer.Bookmark) < 0) {
-        record = d_->store.Append();
-        d_->status.push_back(logChanges_ ? usInserted : usUnmodified);
         const auto& visible = d_->Visible();
         const int position = InsertPosition();
-        auto at = d_->arrival.end();
+        size_t at = d_->arrival.size();
         if (position >= 0 && position < int(visible.size()))
-            at = &visible == &d_->arrival ? d_->arrival.begin() + position
-                                          : std::find(d_->arrival.begin(), d_->arrival.end(), visible[size_t(position)]);
-        arrivalPosition = int(d_->arrival.insert(at, record) - d_->arrival.begin());
+            at = &visible == &d_->arrival ? size_t(position) : size_t(d_->ArrivalPlace(d_->arrival, visible[size_t(position)]) - d_->arrival.begin());
+        const std::int64_t key = d_->SeqAt(at);
+        record = d_->store.Append();
+        d_->status.push_back(logChanges_ ? usInserted : usUnmodified);
+        d_->seq.push_back(key);
+        d_->arrival.insert(d_->arrival.begin() + ptrdiff_t(at), record);
+        arrivalPosition = int(at);
         if (logChanges_)
-            d_->log.push_back({record, usInserted, -1, usUnmodified, 0});
+            d_->log.push_back({record, usInserted, -1, usUnmodified});
     } else {
         record = BookmarkRecord(buffer.Bookmark);
         Q_ASSERT(record >= 0);
@@ -384,7 +430,7 @@ void TClientDataSet::InternalPost()
         if (logChanges_) {
             const int saved = d_->saved.Append();
             d_->saved.CopyRecord(d_->store, record, saved);
-            d_->log.push_back({record, usModified, saved, d_->status[size_t(record)], 0});
+            d_->log.push_back({record, usModified, saved, d_->status[size_t(record)]});
             if (d_->status[size_t(record)] != usInserted)
                 d_->status[size_t(record)] = usModified;
         }
@@ -395,8 +441,8 @@ void TClientDataSet::InternalPost()
     if (d_->indexed)
         d_->InsertSorted(d_->order, record);
     AfterChange(record, d_->indexed || State() == dsInsert);
-    // Where the record is now: found by its key on an index, known in plain
-    // arrival order, searched for only in a filtered arrival order.
+    // Where the record is now: known in plain arrival order, found by binary
+    // search otherwise.
     int position;
     if (d_->indexed || d_->viewActive)
         position = InternalBookmarkPosition(RecordBookmark(record));
@@ -409,11 +455,10 @@ void TClientDataSet::InternalDelete()
 {
     const int record = BookmarkRecord(ActiveBuffer().Bookmark);
     Q_ASSERT(record >= 0);
-    const auto at = std::find(d_->arrival.begin(), d_->arrival.end(), record);
     if (logChanges_)
-        d_->log.push_back({record, usDeleted, -1, d_->status[size_t(record)], int(at - d_->arrival.begin())});
+        d_->log.push_back({record, usDeleted, -1, d_->status[size_t(record)]});
     d_->status[size_t(record)] = usDeleted;
-    d_->arrival.erase(at);
+    d_->EraseArrival(d_->arrival, record);
     TEngine::Remove(d_->order, record);
     TEngine::Remove(d_->view, record);
     PlaceCursor(std::min(Cursor(), InternalRecordCount() - 1));
@@ -424,14 +469,12 @@ int TClientDataSet::InternalBookmarkPosition(const TBookmark& bookmark)
     const int record = BookmarkRecord(bookmark);
     if (record < 0 || record >= d_->store.Size() || d_->status[size_t(record)] == usDeleted)
         return -1;
+    // Every order is sorted, by the index or by arrival: a binary search.
     const auto& visible = d_->Visible();
-    if (d_->indexed) {
-        const auto it = std::lower_bound(visible.begin(), visible.end(), record,
-            [this](int a, int b) { return d_->Compare(a, b) < 0; });
-        return it != visible.end() && *it == record ? int(it - visible.begin()) : -1;
-    }
-    const auto it = std::find(visible.begin(), visible.end(), record);
-    return it != visible.end() ? int(it - visible.begin()) : -1;
+    const auto it = std::lower_bound(visible.begin(), visible.end(), record, [this](int a, int b) {
+        return d_->indexed ? d_->Compare(a, b) < 0 : d_->ArrivalBefore(a, b);
+    });
+    return it != visible.end() && *it == record ? int(it - visible.begin()) : -1;
 }
 
 void TClientDataSet::MoveToPosition(int position)
