@@ -66,15 +66,22 @@ public:
     void CreateDataSet();
     void EmptyDataSet();
 
-    // Change log.
+    // Change log: every post and delete while LogChanges is on.
     bool LogChanges() const { return logChanges_; }
     void SetLogChanges(bool v) { logChanges_ = v; }
     int ChangeCount() const;
+    // The current record's pending change.
     TUpdateStatus UpdateStatus() const;
+    // Undoes the newest change (the cursor follows its record when asked);
+    // false when there is none.
     bool UndoLastChange(bool followChange);
+    // Undoes every change of the current record.
     void RevertRecord();
+    // Accepts every change as done.
     void MergeChangeLog();
+    // Undoes every change.
     void CancelUpdates();
+    // One entry per changed record, in the order of their first change.
     std::vector<TDeltaRecord> Delta() const;
     // Writes every pending change through the provider; stops after more
     // than `maxErrors` failures (never when negative). Returns the failures.
