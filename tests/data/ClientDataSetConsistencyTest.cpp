@@ -17,15 +17,22 @@ std::vector<TBookmark> Visible(TClientDataSet& table)
 
 // What the engine maintains record by record must equal what it builds from
 // scratch: the index order after a re-sort and the view after a re-scan.
-void ExpectSameAsRebuilt(TClientDataSet& table, int step)
+// With a range the index stays (changing it drops the range) and the range
+// is applied again.
+void ExpectSameAsRebuilt(TClientDataSet& table, int step, bool ranged)
 {
     const std::vector<TBookmark> incremental = Visible(table);
     const QString index = table.IndexFieldNames();
     const bool filtered = table.Filtered();
-    table.SetIndexFieldNames(QString());
-    table.SetFiltered(false);
-    table.SetIndexFieldNames(index);
-    table.SetFiltered(filtered);
+    if (ranged) {
+        table.EditRangeStart();
+        table.ApplyRange();
+    } else {
+        table.SetIndexFieldNames(QString());
+        table.SetFiltered(false);
+        table.SetIndexFieldNames(index);
+        table.SetFiltered(filtered);
+    }
     EXPECT_EQ(Visible(table), incremental) << "after step " << step << ", index " << index.toStdString()
                                            << (filtered ? ", filtered" : "");
 }
@@ -38,10 +45,11 @@ TEST(ClientDataSetConsistency, IncrementalOrdersMatchRebuiltOnesUnderRandomEdits
     std::mt19937 random(20261212);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     const QString indexes[] = {QString(), QStringLiteral("CODIGO"), QStringLiteral("NOMBRE;IMPORTE"), QStringLiteral("IMPORTE")};
-    for (int step = 1; step <= 1500; ++step) {
+    bool ranged = false;
+    for (int step = 1; step <= 2000; ++step) {
         if (!table.IsEmpty())
             table.MoveBy(pick(21) - 10);
-        switch (pick(10)) {
+        switch (pick(ranged ? 8 : 11)) {
         case 0:
         case 1:
             table.Append();
@@ -82,13 +90,23 @@ TEST(ClientDataSetConsistency, IncrementalOrdersMatchRebuiltOnesUnderRandomEdits
         case 9:
             table.SetFiltered(!table.Filtered());
             break;
+        case 10:
+            table.SetIndexFieldNames(QStringLiteral("CODIGO"));
+            table.SetRange({pick(50)}, {50 + pick(50)});
+            ranged = true;
+            break;
+        }
+        if (ranged && pick(40) == 0) {
+            table.CancelRange();
+            ranged = false;
         }
         if (step % 25 == 0)
-            ExpectSameAsRebuilt(table, step);
+            ExpectSameAsRebuilt(table, step, ranged);
         if (testing::Test::HasFailure())
             return;
     }
     table.CancelUpdates();
+    table.CancelRange();
     table.SetFiltered(false);
     table.SetIndexFieldNames(QString());
     EXPECT_EQ(Codes(table).size(), 60u) << "cancelling every change gives the table back";
