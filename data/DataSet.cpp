@@ -74,6 +74,8 @@ TField& TDataSet::AddField(const QString& name, TFieldType type, int size, TFiel
 
 void TDataSet::SetFieldDefs(std::vector<TFieldDef> defs)
 {
+    if (Active())
+        DatabaseError(QStringLiteral("%1: no se pueden cambiar las definiciones de un dataset abierto").arg(name_));
     fieldDefs_ = std::move(defs);
 }
 

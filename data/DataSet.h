@@ -113,6 +113,7 @@ public:
     QList<TField*> GetFieldList(const QString& names) const;
     TField& AddField(const QString& name, TFieldType type, int size = 0, TFieldKind kind = fkData);
     const std::vector<TFieldDef>& FieldDefs() const { return fieldDefs_; }
+    // Only while inactive.
     void SetFieldDefs(std::vector<TFieldDef> defs);
     // Removes every field; only while inactive.
     void ClearFields();

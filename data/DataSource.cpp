@@ -160,6 +160,14 @@ void TDataLink::SetActiveRecord(int slot)
         ds->SetActiveRecord(first_ - ds->top_ + slot);
 }
 
+const TRecordBuffer* TDataLink::RecordAt(int slot) const
+{
+    TDataSet* ds = DataSet();
+    if (!active_ || !ds || slot < 0 || slot >= RecordCount())
+        return nullptr;
+    return &ds->buffers_[size_t(first_ - ds->top_ + slot)];
+}
+
 bool TDataLink::Edit()
 {
     if (!editing_ && dataSource_)

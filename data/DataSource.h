@@ -74,6 +74,9 @@ public:
     // the fields read another slot (a grid drawing its rows).
     int ActiveRecord() const;
     void SetActiveRecord(int slot);
+    // The record in a slot of this link's window (values by field index),
+    // read without moving the active record; null outside the window.
+    const TRecordBuffer* RecordAt(int slot) const;
 
 protected:
     virtual void ActiveChanged() {}

@@ -513,6 +513,7 @@ TEST(MemoryTable, NeedsFieldDefinitions)
     EXPECT_FALSE(table.Active());
     table.SetFieldDefs({{QStringLiteral("A"), ftInteger, 0, true}});
     table.CreateDataSet();
+    EXPECT_THROW(table.SetFieldDefs({}), EDatabaseError);
     EXPECT_TRUE(table.FieldByName("A").Required());
     table.Append();
     EXPECT_THROW(table.Post(), EDatabaseError);

@@ -82,6 +82,12 @@ TEST_F(LinkedTable, TheLinkReadsAWindowAroundTheCursorNotTheTable)
     EXPECT_EQ(Window().front(), 991);
     EXPECT_LE(table.reads, 20);
     EXPECT_EQ(table.FieldByName("CODIGO").AsInteger(), 1000) << "the active slot is put back";
+    const int code = table.FieldByName("CODIGO").Index();
+    ASSERT_NE(link.RecordAt(0), nullptr);
+    EXPECT_EQ(link.RecordAt(0)->Values[size_t(code)].ToInt(), 991);
+    EXPECT_EQ(link.RecordAt(9)->Values[size_t(code)].ToInt(), 1000);
+    EXPECT_EQ(link.RecordAt(10), nullptr);
+    EXPECT_EQ(link.RecordAt(-1), nullptr);
 }
 
 TEST_F(LinkedTable, ScrollsAndChangesReachTheLink)
