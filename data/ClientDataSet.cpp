@@ -52,6 +52,9 @@ struct TClientDataSet::TEngine {
     std::vector<std::int64_t> seq;
     std::vector<int> arrival, order, view;
     bool indexed = false, viewActive = false, rangeActive = false;
+    // Master/detail: the master's values, or no record at all.
+    bool masterActive = false, masterEmpty = false;
+    std::vector<TVariant> masterValues;
     std::vector<int> indexColumns;
     std::vector<int> fieldColumn; // per field index; -1 for calculated fields
     std::vector<TChange> log;
@@ -216,8 +219,26 @@ struct TClientDataSet::TEngine {
     }
 };
 
+// Follows the master's current record for a detail dataset.
+class TClientDataSet::TMasterLink : public TDataLink {
+public:
+    explicit TMasterLink(TClientDataSet& detail)
+        : detail_(detail)
+    {
+    }
+
+protected:
+    void ActiveChanged() override { detail_.MasterChanged(); }
+    void DataSetChanged() override { detail_.MasterChanged(); }
+    void DataSetScrolled(int) override { detail_.MasterChanged(); }
+
+private:
+    TClientDataSet& detail_;
+};
+
 TClientDataSet::TClientDataSet()
     : d_(std::make_unique<TEngine>())
+    , masterLink_(std::make_unique<TMasterLink>(*this))
 {
 }
 
@@ -291,7 +312,69 @@ void TClientDataSet::InternalBindFields()
         }
     if (!indexFieldNames_.isEmpty())
         BuildIndex(indexFieldNames_);
+    UpdateMasterValues();
     ApplyView(Filter(), Filtered(), filterOptions_);
+}
+
+TDataSource* TClientDataSet::MasterSource() const
+{
+    return masterLink_->DataSource();
+}
+
+void TClientDataSet::SetMasterSource(TDataSource* source)
+{
+    TDataSource* previous = MasterSource();
+    try {
+        masterLink_->SetDataSource(source);
+        MasterChanged();
+    } catch (...) {
+        masterLink_->SetDataSource(previous);
+        throw;
+    }
+}
+
+void TClientDataSet::SetMasterFields(const QString& v)
+{
+    if (v == masterFields_)
+        return;
+    masterFields_ = v;
+    MasterChanged();
+}
+
+void TClientDataSet::UpdateMasterValues()
+{
+    d_->masterActive = MasterSource() && !masterFields_.isEmpty();
+    d_->masterValues.clear();
+    if (!d_->masterActive)
+        return;
+    TDataSet* master = masterLink_->DataSet();
+    d_->masterEmpty = !masterLink_->Active() || master->IsEmpty();
+    if (d_->masterEmpty)
+        return;
+    const QList<TField*> fields = master->GetFieldList(masterFields_);
+    if (size_t(fields.size()) > d_->indexColumns.size())
+        DatabaseError(QStringLiteral("%1: MasterFields necesita un índice con sus campos al principio").arg(Name()));
+    for (TField* f : fields)
+        d_->masterValues.push_back(f->Value());
+}
+
+void TClientDataSet::MasterChanged()
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    UpdateMasterValues();
+    ApplyView(Filter(), Filtered(), filterOptions_);
+    First();
+}
+
+void TClientDataSet::InternalInitRecord(TRecordBuffer& buffer)
+{
+    if (!d_->masterActive || d_->masterEmpty)
+        return;
+    const QList<TField*> index = GetFieldList(indexFieldNames_);
+    for (size_t i = 0; i < d_->masterValues.size(); ++i)
+        buffer.Values[size_t(index[qsizetype(i)]->Index())] = index[qsizetype(i)]->Normalized(d_->masterValues[i]);
 }
 
 void TClientDataSet::InternalClose()
@@ -358,6 +441,8 @@ void TClientDataSet::InternalReadRecord(int position, TRecordBuffer& buffer)
 bool TClientDataSet::Passes(int record)
 {
     bool pass = d_->status[size_t(record)] != usDeleted;
+    if (pass && d_->masterActive)
+        pass = !d_->masterEmpty && d_->CompareKey(record, d_->masterValues) == 0;
     if (pass && d_->rangeActive)
         pass = d_->CompareKey(record, d_->rangeStart) >= 0 && d_->CompareKey(record, d_->rangeEnd) <= 0;
     if (pass && d_->filter)
@@ -664,6 +749,7 @@ void TClientDataSet::SetIndexFieldNames(const QString& v)
     CheckBrowseMode();
     const TBookmark current = GetBookmark();
     BuildIndex(v);
+    UpdateMasterValues();
     ApplyView(Filter(), Filtered(), filterOptions_);
     const int position = current.isEmpty() ? 0 : InternalBookmarkPosition(current);
     SetCursor(std::max(0, position));
@@ -703,7 +789,7 @@ void TClientDataSet::ApplyView(const QString& filter, bool filtered, int options
         });
     d_->filter = std::move(expression);
     filterOptions_ = options;
-    d_->viewActive = d_->rangeActive || d_->filter || (filtered && OnFilterRecord());
+    d_->viewActive = d_->masterActive || d_->rangeActive || d_->filter || (filtered && OnFilterRecord());
     d_->view.clear();
     if (!d_->viewActive)
         return;

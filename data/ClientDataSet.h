@@ -8,6 +8,7 @@
 #pragma once
 
 #include "data/DataSet.h"
+#include "data/DataSource.h"
 
 #include <functional>
 #include <memory>
@@ -109,6 +110,15 @@ public:
     virtual void CancelRange();
     virtual void SetRange(const std::vector<TVariant>& start, const std::vector<TVariant>& end);
 
+    // Master/detail: with a master source, only the records whose leading
+    // index fields equal the master's MasterFields (";"-separated, in order)
+    // are visible; they follow the master's current record, none show while
+    // the master is closed or empty, and new records take the master's values.
+    TDataSource* MasterSource() const;
+    void SetMasterSource(TDataSource* source);
+    const QString& MasterFields() const { return masterFields_; }
+    void SetMasterFields(const QString& v);
+
     void SetFilter(const QString& v) override;
     void SetFiltered(bool v) override;
     int FilterOptions() const { return filterOptions_; }
@@ -126,6 +136,7 @@ protected:
 
     void InternalOpen() override;
     void InternalBindFields() override;
+    void InternalInitRecord(TRecordBuffer& buffer) override;
     void InternalClose() override;
     int InternalRecordCount() const override;
     bool InternalFetchMore() override;
@@ -136,6 +147,9 @@ protected:
 
 private:
     struct TEngine;
+    class TMasterLink;
+    void MasterChanged();
+    void UpdateMasterValues();
     bool Passes(int record);
     // `outOfView`: the record is known not to be in the view already.
     void AfterChange(int record, bool outOfView = false);
@@ -150,6 +164,8 @@ private:
     TVariant RecordValue(int record, const TField& field);
 
     std::unique_ptr<TEngine> d_;
+    std::unique_ptr<TMasterLink> masterLink_;
+    QString masterFields_;
     TDataProvider* provider_ = nullptr;
     int packetRecords_ = -1;
     bool fetchOnDemand_ = true;

@@ -521,3 +521,76 @@ TEST(MemoryTable, NeedsFieldDefinitions)
 }
 
 } // namespace
+
+namespace {
+
+// Families 1..3 as master; lines with FAMILIA 1, 1, 2, 3, 3, 3 as detail.
+class MasterDetail : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        families.AddField(QStringLiteral("ID"), ftInteger);
+        families.CreateDataSet();
+        for (int id = 1; id <= 3; ++id) {
+            families.Append();
+            families.FieldByName("ID").SetAsInteger(id);
+            families.Post();
+        }
+        lines.AddField(QStringLiteral("LINEA"), ftInteger);
+        lines.AddField(QStringLiteral("FAMILIA"), ftInteger);
+        lines.CreateDataSet();
+        int n = 0;
+        for (int family : {1, 1, 2, 3, 3, 3}) {
+            lines.Append();
+            lines.FieldByName("LINEA").SetAsInteger(++n);
+            lines.FieldByName("FAMILIA").SetAsInteger(family);
+            lines.Post();
+        }
+        source.SetDataSet(&families);
+        families.First();
+    }
+
+    std::vector<int> Lines()
+    {
+        std::vector<int> result;
+        for (lines.First(); !lines.Eof(); lines.Next())
+            result.push_back(int(lines.FieldByName("LINEA").AsInteger()));
+        return result;
+    }
+
+    TClientDataSet families, lines;
+    TDataSource source;
+};
+
+TEST_F(MasterDetail, TheDetailFollowsTheMastersCurrentRecord)
+{
+    lines.SetIndexFieldNames(QStringLiteral("FAMILIA;LINEA"));
+    lines.SetMasterFields(QStringLiteral("ID"));
+    lines.SetMasterSource(&source);
+    EXPECT_EQ(Lines(), (std::vector<int>{1, 2}));
+    families.Next();
+    EXPECT_EQ(Lines(), (std::vector<int>{3}));
+    families.Last();
+    EXPECT_EQ(Lines(), (std::vector<int>{4, 5, 6}));
+    lines.Append();
+    EXPECT_EQ(lines.FieldByName("FAMILIA").AsInteger(), 3) << "new records take the master's values";
+    lines.FieldByName("LINEA").SetAsInteger(7);
+    lines.Post();
+    EXPECT_EQ(Lines(), (std::vector<int>{4, 5, 6, 7}));
+    families.Close();
+    EXPECT_TRUE(lines.IsEmpty());
+    families.Open();
+    EXPECT_TRUE(lines.IsEmpty()) << "the reopened master is empty";
+    lines.SetMasterSource(nullptr);
+    EXPECT_EQ(Lines().size(), 7u);
+}
+
+TEST_F(MasterDetail, MasterFieldsNeedAMatchingIndex)
+{
+    lines.SetMasterFields(QStringLiteral("ID"));
+    EXPECT_THROW(lines.SetMasterSource(&source), EDatabaseError);
+    EXPECT_EQ(lines.MasterSource(), nullptr);
+    EXPECT_EQ(Lines().size(), 6u);
+}
+
+} // namespace
