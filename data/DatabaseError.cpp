@@ -1,0 +1,6 @@
+#include "data/DatabaseError.h"
+
+void DatabaseError(const QString& message)
+{
+    throw EDatabaseError(message);
+}
