@@ -1,5 +1,6 @@
 #include "evaluator/EvalValue.h"
 #include "evaluator/Parser.h"
+#include "tests/evaluator/EvalTestSupport.h"
 
 #include <QObject>
 
