@@ -2,6 +2,7 @@
 
 #include "evaluator/EvalLocale.h"
 #include "evaluator/Tokenizer.h"
+#include "framework/SpanishLocale.h"
 
 #include <QObject>
 
@@ -439,13 +440,11 @@ QString ValueToText(const TEvalValue& value)
     case TLogico:
         return value.Logic ? QStringLiteral("cierto") : QStringLiteral("falso");
     case TFecha:
-        return FormatShortDate(value.Number);
+        return DateToStr(value.Number);
     case THora:
-        return FormatLongTime(value.Number);
+        return TimeToStr(value.Number);
     case TFechaHora:
-        if (value.Number == std::trunc(value.Number))
-            return FormatShortDate(value.Number);
-        return FormatShortDate(value.Number) + QLatin1Char(' ') + FormatLongTime(value.Number);
+        return DateTimeToStr(value.Number);
     case TBloque:
         return QStringLiteral("{bloque}");
     case TVariable:

@@ -1,7 +1,7 @@
 #include "evaluator/Parser.h"
 
-#include "evaluator/EvalLocale.h"
 #include "evaluator/Keywords.h"
+#include "framework/SpanishLocale.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -143,12 +143,12 @@ struct TEvalReader {
         const TEvalTokenInfo& t = *e.token_;
         switch (e.tokenCode_) {
         case tkChar: return QStringLiteral("carácter '") + t.text + QLatin1Char('\'');
-        case tkNumber: return QStringLiteral("número ") + FormatGeneralNumber(t.number);
+        case tkNumber: return QStringLiteral("número ") + FloatToStr(t.number);
         case tkText: return QStringLiteral("texto '") + t.text + QLatin1Char('\'');
-        case tkDate: return QStringLiteral("fecha '") + FormatShortDate(t.number) + QLatin1Char('\'');
-        case tkTime: return QStringLiteral("hora '") + FormatLongTime(t.number) + QLatin1Char('\'');
+        case tkDate: return QStringLiteral("fecha '") + DateToStr(t.number) + QLatin1Char('\'');
+        case tkTime: return QStringLiteral("hora '") + TimeToStr(t.number) + QLatin1Char('\'');
         case tkDateTime:
-            return QStringLiteral("fecha con hora '") + FormatShortDate(t.number) + QLatin1Char(' ') + FormatLongTime(t.number) + QLatin1Char('\'');
+            return QStringLiteral("fecha con hora '") + DateTimeToStr(t.number) + QLatin1Char('\'');
         case tkIdentifier: return QStringLiteral("identificador '") + t.text + QLatin1Char('\'');
         default: return TokenDisplayName(e.tokenCode_);
         }
@@ -915,6 +915,8 @@ void TEvaluator::Run(TEvalSource* source, qint32 start, qint32 limit, TEvalValue
                 reader.Unexpected();
         } catch (const EZeroDivide&) {
             RaiseError(15, ErrorMessage(15));
+        } catch (const ENegativeRoot&) {
+            RaiseError(18, ErrorMessage(18));
         } catch (const EMathError&) {
             RaiseError(19, ErrorMessage(19));
         } catch (const EConvertError& error) {

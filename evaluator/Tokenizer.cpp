@@ -1,8 +1,9 @@
 #include "evaluator/Tokenizer.h"
 
-#include "evaluator/EvalLocale.h"
 #include "evaluator/Keywords.h"
+#include "framework/DateUtils.h"
 #include "framework/Exceptions.h"
+#include "framework/SpanishLocale.h"
 
 #include <cmath>
 
@@ -169,7 +170,7 @@ void ScanDate(TReader& r, TEvalTokenInfo& t)
         return;
     }
     try {
-        t.number = code == tkDate ? ReadDateText(inner) : (code == tkTime ? ReadTimeText(inner) : ReadDateTimeText(inner));
+        t.number = code == tkDate ? TextToDate(inner) : (code == tkTime ? StrToTime(inner) : TextToDateTime(inner));
     } catch (const EConvertError&) {
         Fail(t, r, error, t.start);
         return;
@@ -235,13 +236,13 @@ QChar ChooseListSeparator(QChar decimalMark, QChar localeListSeparator)
 
 QChar DecimalMark()
 {
-    static const QChar mark = LocaleDecimalSeparator();
+    static const QChar mark = SpanishLocale::DecimalSeparator;
     return mark;
 }
 
 QChar ListSeparator()
 {
-    static const QChar separator = ChooseListSeparator(DecimalMark(), LocaleListSeparator());
+    static const QChar separator = ChooseListSeparator(DecimalMark(), SpanishLocale::ListSeparator);
     return separator;
 }
 

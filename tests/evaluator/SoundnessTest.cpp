@@ -104,6 +104,35 @@ TEST(Soundness, LoopsAskTheInterruptionCheck)
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("i = 0; mientras {i < 3000} haz {i = i + 1}; i")), QStringLiteral("3.000"));
 }
 
+TEST(Soundness, FaultsOfHostCodeBecomeEvaluationErrors)
+{
+    TEvaluator evaluator;
+    evaluator.SetOnExecFunction([](TEvaluator*, int id, const TEvalValueList&) -> TEvalValue {
+        switch (id) {
+        case 1: throw EZeroDivide(QStringLiteral("x"));
+        case 2: throw ENegativeRoot();
+        case 3: throw EMathError(QStringLiteral("x"));
+        default: throw EConvertError(QStringLiteral("'a' no es un valor entero válido"));
+        }
+    });
+    const struct {
+        const char* function;
+        const char* outcome;
+    } cases[] = {
+        {"_1", "error 15: División por cero"},
+        {"_2", "error 18: Raíz de un número negativo"},
+        {"_3", "error 19: Error matemático"},
+        {"_4", "error 2: 'a' no es un valor entero válido"},
+    };
+    for (const auto& c : cases) {
+        evaluator.SetOnFindFunction([&](TEvaluator*, const QString& fn, int& id) {
+            id = fn.mid(1).toInt();
+            return fn == QString::fromUtf8(c.function);
+        });
+        EXPECT_EQ(Outcome(evaluator, QStringLiteral("@{") + QString::fromUtf8(c.function) + QLatin1Char('}')), QString::fromUtf8(c.outcome)) << c.function;
+    }
+}
+
 TEST(Soundness, NestedEvaluatorsShareTheWorld)
 {
     TEvaluator evaluator;
