@@ -227,6 +227,7 @@ struct TEvalReader {
         if (Tok() != tkAssign)
             return left;
         Next();
+        e.pendingTarget_ = left.ValueType == TVariable ? left.Var() : nullptr;
         TEvalValue right = Statement();
         switch (left.ValueType) {
         case TTexto:
@@ -249,6 +250,8 @@ struct TEvalReader {
     // control: si ... | mientras ... | haz ... | or
     TEvalValue Control(TParseMode mode)
     {
+        if (Tok() == tkSi || Tok() == tkMientras || Tok() == tkHaz)
+            e.pendingTarget_ = nullptr;
         switch (Tok()) {
         case tkSi: return If();
         case tkMientras: return While();
@@ -416,6 +419,7 @@ struct TEvalReader {
     // sum: product { ("+" | "-") product }
     TEvalValue Sum(TParseMode mode)
     {
+        TEvalVariable* target = std::exchange(e.pendingTarget_, nullptr);
         TEvalValue left = Product(mode);
         while (Tok() == tkPlus || Tok() == tkMinus) {
             const bool plus = Tok() == tkPlus;
@@ -431,6 +435,12 @@ struct TEvalReader {
                     CheckMath(left.Number, false);
                     break;
                 case TTexto:
+                    // "t = t + x" as a whole statement: the variable is about
+                    // to be replaced, so its share of the text is dropped and
+                    // the text grows in place instead of being copied.
+                    if (target && (Tok() == tkSeparator || Tok() == tkEnd) && target->Value.ValueType == TTexto
+                        && target->Value.Text.constData() == left.Text.constData())
+                        target->Value.Text = QString();
                     left.Text += right.Text;
                     break;
                 default:

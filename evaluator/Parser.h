@@ -179,6 +179,7 @@ private:
     quint8 tokenCode_ = tkEnd; // the token as classified (host functions)
     qint32 tokenStart_ = 0;
     int hostFunction_ = 0;
+    TEvalVariable* pendingTarget_ = nullptr; // the variable a statement is about to set
     TEvalTokenInfo scratch_;
 
     // Last error.

@@ -122,6 +122,8 @@ TEST(Script, VariablesAndAssignment)
         {"at on a missing name", "@'zz'", "error 11: Variable no existe: zz"},
         {"assignment through a reference", "x = 1; r = &x; @'r'", "Variable 'x'"},
         {"reference to an item", "l = #(1); i = &l[1]; i", "1"},
+        {"appending keeps other holders of the text", "t = 'ab'; u = t; t = t + 'c'; u + '/' + t", "ab/abc"},
+        {"appending a text to itself", "t = 'ab'; t = t + t; t", "abab"},
     });
 }
 
@@ -301,6 +303,14 @@ TEST(Script, ErrorsRecordTheirPosition)
         EXPECT_EQ(evaluator.ErrorLine(), c.line) << c.name;
         EXPECT_EQ(evaluator.ErrorColumn(), c.column) << c.name;
     }
+}
+
+TEST(Script, FailedStatementLeavesItsTargetAlone)
+{
+    TEvaluator evaluator;
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("t = 'a'; t = t + 'b' + 1")), QStringLiteral("error 10: Error de tipo: se esperaba un texto, se encontró un número"));
+    EXPECT_EQ(evaluator.GetVariableValue(QStringLiteral("t")).Text, QStringLiteral("a"));
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("t = t + 'b'; t = t + 'c'; t")), QStringLiteral("abc"));
 }
 
 TEST(Script, LengthLimitsTheText)
