@@ -364,33 +364,26 @@ struct TEvalReader {
         return TEvalValue();
     }
 
-    // or: and { "o" and }
-    TEvalValue Or(TParseMode mode)
+    // One level of a logical chain: both operands are always evaluated.
+    template <typename Operand>
+    TEvalValue LogicChain(TParseMode mode, quint8 op, Operand operand)
     {
-        TEvalValue left = And(mode);
-        while (Tok() == tkO) {
+        TEvalValue left = (this->*operand)(mode);
+        while (Tok() == op) {
             Next();
-            const TEvalValue right = And(pmValue);
+            const TEvalValue right = (this->*operand)(pmValue);
             e.CheckType(left.ValueType, TLogico);
             e.CheckType(right.ValueType, TLogico);
-            left = TEvalValue::FromLogic(left.Logic || right.Logic);
+            left = TEvalValue::FromLogic(op == tkO ? (left.Logic || right.Logic) : (left.Logic && right.Logic));
         }
         return left;
     }
 
+    // or: and { "o" and }
+    TEvalValue Or(TParseMode mode) { return LogicChain(mode, tkO, &TEvalReader::And); }
+
     // and: comparison { "y" comparison }
-    TEvalValue And(TParseMode mode)
-    {
-        TEvalValue left = Comparison(mode);
-        while (Tok() == tkY) {
-            Next();
-            const TEvalValue right = Comparison(pmValue);
-            e.CheckType(left.ValueType, TLogico);
-            e.CheckType(right.ValueType, TLogico);
-            left = TEvalValue::FromLogic(left.Logic && right.Logic);
-        }
-        return left;
-    }
+    TEvalValue And(TParseMode mode) { return LogicChain(mode, tkY, &TEvalReader::Comparison); }
 
     // comparison: sum [ ("==" | "<>" | ">" | "<" | ">=" | "<=") sum ]
     TEvalValue Comparison(TParseMode mode)

@@ -7,36 +7,6 @@
 
 namespace {
 
-// The display text of a script's value, or "error N: message".
-QString Outcome(TEvaluator& evaluator, const QString& script)
-{
-    TEvalValue value;
-    evaluator.Evaluate(script, 0, value);
-    if (evaluator.ErrorCode() != 0) {
-        EXPECT_EQ(value.ValueType, TNada);
-        return QStringLiteral("error %1: %2").arg(evaluator.ErrorCode()).arg(evaluator.ErrorText());
-    }
-    return ValueToText(value);
-}
-
-QString Outcome(const char* script)
-{
-    TEvaluator evaluator;
-    return Outcome(evaluator, QString::fromUtf8(script));
-}
-
-struct TScriptCase {
-    const char* name;
-    const char* script;
-    const char* outcome;
-};
-
-void RunCases(std::initializer_list<TScriptCase> cases)
-{
-    for (const TScriptCase& c : cases)
-        EXPECT_EQ(Outcome(c.script), QString::fromUtf8(c.outcome)) << c.name << ": " << c.script;
-}
-
 TEST(Script, Arithmetic)
 {
     RunCases({

@@ -5,15 +5,6 @@
 
 namespace {
 
-QString Outcome(TEvaluator& evaluator, const QString& script)
-{
-    TEvalValue value;
-    evaluator.Evaluate(script, 0, value);
-    if (evaluator.ErrorCode() != 0)
-        return QStringLiteral("error %1: %2").arg(evaluator.ErrorCode()).arg(evaluator.ErrorText());
-    return ValueToText(value);
-}
-
 // Host functions that remove what a script still refers to:
 // borra(name) deletes a variable, quita(list) empties a list.
 void InstallRemovers(TEvaluator& evaluator)
@@ -35,38 +26,26 @@ TEST(Soundness, ReferencesToRemovedVariablesAndItemsFail)
 {
     TEvaluator evaluator;
     InstallRemovers(evaluator);
-    const struct {
-        const char* name;
-        const char* script;
-        const char* outcome;
-    } cases[] = {
+    RunCases({
         {"write through a live reference", "x = 1; r = &x; @r = 5; x", "5"},
         {"write through a reference to a deleted variable", "x = 1; r = &x; borra('x'); @r = 5", "error 11: Variable no existe: x"},
         {"read through a reference to a deleted variable", "x = 1; r = &x; borra('x'); @@r", "error 11: Variable no existe: x"},
         {"write through a live item", "l = #(1; 2); i = &l[2]; @i = 7; l", "#(1;7)"},
         {"write through an item of an emptied list", "l = #(1; 2); i = &l[2]; quita(l); @i = 7", "error 2: Indice erróneo"},
         {"deleted variable does not come back", "x = 1; r = &x; borra('x'); x", "error 11: Variable no existe: x"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Outcome(evaluator, QString::fromUtf8(c.script)), QString::fromUtf8(c.outcome)) << c.name;
+    }, &evaluator);
 }
 
 TEST(Soundness, ListsThatContainThemselves)
 {
     TEvaluator evaluator;
-    const struct {
-        const char* name;
-        const char* script;
-        const char* outcome;
-    } cases[] = {
+    RunCases({
         {"display", "l = #(1; 2); l[2] = l; l", "#(1;#(...))"},
         {"record display", "r = #[a: 1]; r.a = r; r", "#[a: #[...]]"},
         {"equal to itself", "l = #(1); l[1] = l; l == l", "cierto"},
         {"two alike cycles compare equal", "a = #(1); a[1] = a; b = #(1); b[1] = b; a == b", "cierto"},
         {"cycles of different content", "a = #(1; 2); a[1] = a; b = #(1; 3); b[1] = b; a == b", "falso"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Outcome(evaluator, QString::fromUtf8(c.script)), QString::fromUtf8(c.outcome)) << c.name;
+    }, &evaluator);
 }
 
 TEST(Soundness, RecursionEndsInAnError)
