@@ -268,7 +268,10 @@ QString TokenSymbol(quint8 token)
     return TokenDisplayName(token).mid(1).chopped(1);
 }
 
-TEvalSource::TEvalSource(QString text) : text_(std::move(text)) {}
+TEvalSource::TEvalSource(QString text)
+    : text_(std::move(text)), slots_((static_cast<size_t>(text_.size()) + 1) * 4, nullptr)
+{
+}
 
 TEvalTokenInfo TEvalSource::ScanFresh(qint32 from, quint8 flags) const
 {
@@ -349,30 +352,26 @@ TEvalTokenInfo TEvalSource::ScanFresh(qint32 from, quint8 flags) const
     return t;
 }
 
-const TEvalTokenInfo* TEvalSource::Scan(qint32 from, qint32 limit, quint8 flags, TEvalTokenInfo& scratch)
+const TEvalTokenInfo* TEvalSource::ScanSlow(qint32 from, qint32 limit, quint8 flags, TEvalTokenInfo& scratch)
 {
-    if (slots_.empty())
-        slots_.assign((static_cast<size_t>(Size()) + 1) * 4, 0);
-    qint32& slot = slots_[static_cast<size_t>(from) * 4 + flags];
-    const TEvalTokenInfo* token = nullptr;
-    if (slot > 0) {
-        token = &tokens_[slot - 1];
-    } else {
+    const TEvalTokenInfo*& slot = slots_[static_cast<size_t>(from) * 4 + flags];
+    const TEvalTokenInfo* token = slot;
+    if (!token) {
         TEvalTokenInfo fresh = ScanFresh(from, flags);
         if (fresh.errorCode != 0) {
             scratch = std::move(fresh);
             token = &scratch;
         } else {
             tokens_.push_back(std::move(fresh));
-            slot = static_cast<qint32>(tokens_.size());
-            token = &tokens_.back();
+            token = slot = &tokens_.back();
         }
     }
     if (token->start < limit)
         return token;
+    // Only the fields an end token is read for.
     const TLineEffect toStart = token->toStart;
-    scratch = TEvalTokenInfo();
     scratch.code = tkEnd;
+    scratch.errorCode = 0;
     scratch.start = limit;
     scratch.end = limit;
     scratch.toStart = toStart;

@@ -121,12 +121,19 @@ public:
     // The token whose scan starts at `from`. A token that would start at or
     // after `limit` is reported as the end of the text; that end and tokens
     // that failed to scan are built in `scratch`, which the caller owns.
-    const TEvalTokenInfo* Scan(qint32 from, qint32 limit, quint8 flags, TEvalTokenInfo& scratch);
+    const TEvalTokenInfo* Scan(qint32 from, qint32 limit, quint8 flags, TEvalTokenInfo& scratch)
+    {
+        const TEvalTokenInfo* token = slots_[static_cast<size_t>(from) * 4 + flags];
+        if (token && token->start < limit)
+            return token;
+        return ScanSlow(from, limit, flags, scratch);
+    }
 
 private:
+    const TEvalTokenInfo* ScanSlow(qint32 from, qint32 limit, quint8 flags, TEvalTokenInfo& scratch);
     TEvalTokenInfo ScanFresh(qint32 from, quint8 flags) const;
 
     QString text_;
-    std::vector<qint32> slots_; // (offset * 4 + flags) -> index in tokens_ + 1
-    std::deque<TEvalTokenInfo> tokens_;
+    std::vector<const TEvalTokenInfo*> slots_; // offset * 4 + flags
+    std::deque<TEvalTokenInfo> tokens_;       // stable addresses
 };
