@@ -250,6 +250,8 @@ struct TEvalReader {
     // control: si ... | mientras ... | haz ... | or
     TEvalValue Control(TParseMode mode)
     {
+        if (StackExhausted())
+            e.RaiseError(2, kTooDeep);
         if (Tok() == tkSi || Tok() == tkMientras || Tok() == tkHaz)
             e.pendingTarget_ = nullptr;
         switch (Tok()) {

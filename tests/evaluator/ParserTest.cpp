@@ -289,6 +289,8 @@ TEST(Script, LengthLimitsTheText)
     TEvalValue value;
     evaluator.Evaluate(QStringLiteral("1 + 2 + 3"), 5, value);
     EXPECT_EQ(ValueToText(value), QStringLiteral("3"));
+    evaluator.Evaluate(QStringLiteral("1 + 2") + QChar(0) + QStringLiteral(" + 3"), 0, value);
+    EXPECT_EQ(ValueToText(value), QStringLiteral("3")); // a zero character ends the text
 }
 
 TEST(Script, StateAfterARun)

@@ -55,6 +55,8 @@ TEST(Soundness, RecursionEndsInAnError)
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("f = {@f}; @f")), tooDeep);
     EXPECT_EQ(Outcome(evaluator, QString(100000, QLatin1Char('(')) + QLatin1Char('1') + QString(100000, QLatin1Char(')'))), tooDeep);
     EXPECT_EQ(Outcome(evaluator, QString(100000, QLatin1Char('-')) + QLatin1Char('1')), tooDeep);
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("si ").repeated(100000) + QStringLiteral("cierto")), tooDeep);
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("a = ").repeated(100000) + QStringLiteral("1")), tooDeep);
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("n = 0; f = {n = n + 1; si n < 60 entonces {@f}}; @f; n")), QStringLiteral("60"));
     // The evaluator is usable after the limit was reached.
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("1 + 1")), QStringLiteral("2"));
