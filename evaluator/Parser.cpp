@@ -35,6 +35,17 @@ std::function<bool()>& InterruptionCheck()
     return check;
 }
 
+struct TErrorWindow {
+    bool show = false;
+    std::function<bool(TEvaluator&)> window;
+};
+
+TErrorWindow& ErrorWindow()
+{
+    static TErrorWindow errorWindow;
+    return errorWindow;
+}
+
 // Scripts recurse through the C++ stack (parentheses, blocks calling
 // blocks); past this many bytes a run fails instead of overflowing.
 constexpr std::ptrdiff_t kStackBudget = 2 * 1024 * 1024;
@@ -92,6 +103,21 @@ double RoundHalfAway(double x)
 void SetInterruptionCheck(std::function<bool()> check)
 {
     InterruptionCheck() = std::move(check);
+}
+
+bool ShowEvaluatorErrors()
+{
+    return ErrorWindow().show;
+}
+
+void SetShowEvaluatorErrors(bool on)
+{
+    ErrorWindow().show = on;
+}
+
+void SetEvaluatorErrorWindow(std::function<bool(TEvaluator& evaluator)> window)
+{
+    ErrorWindow().window = std::move(window);
 }
 
 // ---------------------------------------------------------------------------
@@ -891,6 +917,10 @@ int TEvaluator::Position() const
 
 void TEvaluator::Evaluate(const QString& text, int length, TEvalValue& result)
 {
+    // A second run inside a run would overwrite the reading state the
+    // first one returns to.
+    if (running_)
+        RaiseVlException(QStringLiteral("Error"));
     const TEvalPtr<TEvalSource> source(new TEvalSource(length > 0 ? text.left(length) : text));
     Run(source.Get(), 0, source->Size(), result);
 }
@@ -899,6 +929,15 @@ void TEvaluator::Run(TEvalSource* source, qint32 start, qint32 limit, TEvalValue
 {
     const TEvalPtr<TEvalSource> keep(source);
     const TStackScope stack;
+    struct TRunScope {
+        TEvaluator& e;
+        ~TRunScope()
+        {
+            e.running_ = false;
+            e.source_ = nullptr;
+            e.token_ = nullptr;
+        }
+    } scope{*this};
     running_ = true;
     errorCode_ = 0;
     errorText_.clear();
@@ -928,16 +967,10 @@ void TEvaluator::Run(TEvalSource* source, qint32 start, qint32 limit, TEvalValue
             RaiseError(2, error.Message());
         }
     } catch (const EEvalException&) {
-        // Recorded in ErrorCode and ErrorText.
-    } catch (...) {
-        running_ = false;
-        source_ = nullptr;
-        token_ = nullptr;
-        throw;
+        const TErrorWindow& errors = ErrorWindow();
+        if (errors.show && errors.window && !silent_ && !isNested_ && errors.window(*this))
+            RaiseVlException(QStringLiteral("Cancelado"));
     }
-    running_ = false;
-    source_ = nullptr;
-    token_ = nullptr;
     if (errorCode_ != 0)
         result = TEvalValue();
 }

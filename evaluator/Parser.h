@@ -46,6 +46,13 @@ using TMoverControlEvent = std::function<void(TEvaluator* sender, int aNumero, b
 // with error 1. The application installs the Ctrl+Break check.
 void SetInterruptionCheck(std::function<bool()> check);
 
+// Process-wide, off by default: a failing run that is neither silent nor
+// nested shows the error window. The window is installed by the debugger
+// unit; it returns true when the user aborts, which raises "Cancelado".
+bool ShowEvaluatorErrors();
+void SetShowEvaluatorErrors(bool on);
+void SetEvaluatorErrorWindow(std::function<bool(TEvaluator& evaluator)> window);
+
 class TEvaluator {
 public:
     TEvaluator();

@@ -306,6 +306,52 @@ TEST(Script, StateAfterARun)
     EXPECT_THROW(evaluator.EvaluateText(QStringLiteral("1"), result), EVlException);
 }
 
+TEST(Script, ErrorWindowWhenSwitchedOn)
+{
+    QList<int> shown;
+    bool abort = false;
+    SetEvaluatorErrorWindow([&](TEvaluator& failed) {
+        shown << failed.ErrorCode();
+        return abort;
+    });
+    TEvaluator evaluator;
+    TEvalValue value;
+    evaluator.Evaluate(QStringLiteral("1/0"), 0, value);
+    EXPECT_TRUE(shown.isEmpty()); // the switch is off by default
+
+    SetShowEvaluatorErrors(true);
+    evaluator.Evaluate(QStringLiteral("@{x}"), 0, value); // only the outer run shows it
+    EXPECT_EQ(shown, QList<int>{11});
+    evaluator.SetSilent(true);
+    evaluator.Evaluate(QStringLiteral("1/0"), 0, value);
+    EXPECT_EQ(shown.size(), 1);
+    evaluator.SetSilent(false);
+    abort = true;
+    try {
+        evaluator.Evaluate(QStringLiteral("1/0"), 0, value);
+        ADD_FAILURE() << "aborting the window must raise";
+    } catch (const EVlException& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Cancelado"));
+    }
+    EXPECT_FALSE(evaluator.Running());
+    SetShowEvaluatorErrors(false);
+    SetEvaluatorErrorWindow({});
+}
+
+TEST(Script, ARunInsideARunIsRefused)
+{
+    TEvaluator evaluator;
+    evaluator.SetOnFindFunction([](TEvaluator*, const QString&, int&) { return true; });
+    evaluator.SetOnExecFunction([&](TEvaluator*, int, const TEvalValueList&) {
+        TEvalValue inner;
+        evaluator.Evaluate(QStringLiteral("2"), 0, inner);
+        return inner;
+    });
+    TEvalValue value;
+    EXPECT_THROW(evaluator.Evaluate(QStringLiteral("1 + otra"), 0, value), EVlException);
+    EXPECT_FALSE(evaluator.Running());
+}
+
 TEST(Script, NonEvaluationErrorsLeaveEvaluate)
 {
     TEvaluator evaluator;
