@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Evaluate fuzzer with clang, libFuzzer and the address and
 # undefined-behaviour sanitizers into build-fuzz/.
-#   bash tests/fuzz/build.sh && build-fuzz/evaluate_fuzzer -max_total_time=300 tests/fuzz/corpus
+#   bash tests/fuzz/build.sh &&
+#   build-fuzz/evaluate_fuzzer -dict=tests/fuzz/evaluate.dict -max_total_time=300 tests/fuzz/corpus
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 mkdir -p build-fuzz
