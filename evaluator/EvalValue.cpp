@@ -397,19 +397,32 @@ QChar NormalizeNameChar(QChar c, bool upper)
     return upper ? c.toUpper() : c.toLower();
 }
 
+namespace {
+
+bool NeedsFolding(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80)
+        return u >= 'A' && u <= 'Z';
+    return NormalizeNameChar(c, false) != c;
+}
+
+} // namespace
+
 QString NormalizeName(const QString& name)
 {
+    // Most names are already folded: share the text instead of copying it.
+    const qsizetype n = name.size();
+    qsizetype first = 0;
+    while (first < n && !NeedsFolding(name[first]))
+        ++first;
+    if (first == n)
+        return name;
     QString out = name;
     QChar* p = out.data();
-    const qsizetype n = out.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const ushort u = p[i].unicode();
-        if (u < 0x80) {
-            if (u >= 'A' && u <= 'Z')
-                p[i] = QChar(u + 32);
-        } else {
+    for (qsizetype i = first; i < n; ++i) {
+        if (NeedsFolding(p[i]))
             p[i] = NormalizeNameChar(p[i], false);
-        }
     }
     return out;
 }
