@@ -197,6 +197,7 @@ struct TEvalReader {
         Next(plainAfter);
     }
 
+    // A host's own evaluation error becomes ours.
     template <typename Call>
     TEvalValue CallHost(Call&& call)
     {
@@ -207,6 +208,7 @@ struct TEvalReader {
         }
     }
 
+    // A variable reference gives its variable's value.
     TEvalValue Deref(const TEvalValue& v)
     {
         if (v.ValueType == TVariable) {
@@ -288,6 +290,7 @@ struct TEvalReader {
         }
     }
 
+    // The branches and loop parts of the control forms must be written blocks.
     TEvalValue BlockArgument()
     {
         if (Tok() != tkOpenBrace)
@@ -295,6 +298,7 @@ struct TEvalReader {
         return Block();
     }
 
+    // A condition given as a block is run to obtain it.
     TEvalValue Condition(TEvalValue cond)
     {
         if (cond.ValueType == TBloque) {
@@ -568,6 +572,8 @@ struct TEvalReader {
         }
     }
 
+    // identifier: a value; in reference mode a variable reference, or the
+    // name as a text when there is no such variable
     TEvalValue Identifier(TParseMode mode)
     {
         const TEvalTokenInfo& t = *e.token_;
@@ -672,6 +678,7 @@ struct TEvalReader {
         }
     }
 
+    // The value of the token just read.
     TEvalValue Literal(TEvalValue v)
     {
         Next();
@@ -747,6 +754,7 @@ struct TEvalReader {
         return v;
     }
 
+    // built-in [ "(" args ")" ]
     TEvalValue Builtin()
     {
         const TKeyWordObject& entry = KeywordTable()[e.token_->keyword];
@@ -760,6 +768,7 @@ struct TEvalReader {
         return result;
     }
 
+    // host function [ "(" args ")" ]
     TEvalValue HostFunction()
     {
         const int id = e.hostFunction_;
