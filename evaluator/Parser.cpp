@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -67,9 +68,14 @@ struct TStackScope {
     }
 };
 
+bool StackExhausted(const char* base)
+{
+    return base && base - static_cast<const char*>(__builtin_frame_address(0)) > kStackBudget;
+}
+
 bool StackExhausted()
 {
-    return tStackBase && tStackBase - static_cast<const char*>(__builtin_frame_address(0)) > kStackBudget;
+    return StackExhausted(tStackBase);
 }
 
 const QString kTooDeep = QStringLiteral("Demasiados niveles de anidamiento");
@@ -278,7 +284,7 @@ struct TEvalReader {
     // control: si ... | mientras ... | haz ... | or
     TEvalValue Control(TParseMode mode)
     {
-        if (StackExhausted())
+        if (StackExhausted(e.stackBase_))
             e.RaiseError(2, kTooDeep);
         if (Tok() == tkSi || Tok() == tkMientras || Tok() == tkHaz)
             e.pendingTarget_ = nullptr;
@@ -785,7 +791,7 @@ struct TEvalReader {
     //       | "@" factor | "&" postfix | function [ "(" args ")" ]
     TEvalValue Factor(TParseMode mode)
     {
-        if (StackExhausted())
+        if (StackExhausted(e.stackBase_))
             e.RaiseError(2, kTooDeep);
         const TEvalTokenInfo& t = *e.token_;
         switch (Tok()) {
@@ -846,7 +852,8 @@ TEvaluator::TEvaluator(TEvaluator& parent, bool nested)
       hooks_(parent.hooks_),
       variables_(parent.variables_),
       valuePool_(parent.valuePool_),
-      isNested_(nested)
+      isNested_(nested),
+      stackBase_(parent.stackBase_)
 {
 }
 
@@ -937,16 +944,25 @@ void TEvaluator::Evaluate(const QString& text, int length, TEvalValue& result)
 void TEvaluator::Run(TEvalSource* source, qint32 start, qint32 limit, TEvalValue& result)
 {
     const TEvalPtr<TEvalSource> keep(source);
-    const TStackScope stack;
+    // The outermost run marks where the stack use of scripts starts (also
+    // for evaluators a host creates inside a run); nested runs inherit it.
+    std::optional<TStackScope> stack;
+    if (!stackBase_) {
+        stack.emplace();
+        stackBase_ = tStackBase;
+    }
     struct TRunScope {
         TEvaluator& e;
+        bool marked;
         ~TRunScope()
         {
             e.running_ = false;
             e.source_ = nullptr;
             e.token_ = nullptr;
+            if (marked)
+                e.stackBase_ = nullptr;
         }
-    } scope{*this};
+    } scope{*this, stack.has_value()};
     running_ = true;
     errorCode_ = 0;
     errorText_.clear();

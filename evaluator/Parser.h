@@ -182,6 +182,7 @@ private:
     qint32 line_ = 1;
     qint32 column_ = 1;
     bool inBrackets_ = false;
+    const char* stackBase_ = nullptr; // where the outermost run's stack use starts
     const TEvalTokenInfo* token_ = nullptr;
     quint8 tokenCode_ = tkEnd; // the token as classified (host functions)
     qint32 tokenStart_ = 0;
