@@ -256,6 +256,8 @@ TEST(Script, ErrorsRecordTheirPosition)
         int column;
     } cases[] = {
         {"missing variable on the second line", "1 +\r\n  x", 11, "x", 7, 8, 2, 4},
+        {"look-ahead put back over a line end", "x\r\n", 11, "x", 0, 1, 1, 0},
+        {"line feeds and tabs move no column", "\n\t\tx", 11, "x", 3, 4, 1, 2},
         {"syntax error at the unexpected token", "1 +\r\n 2 3", 4, "3", 8, 9, 2, 5},
         {"number fault at the bad character", "x = 2ex", 5, "x", 6, 6, 1, 7},
         {"error in a block moves into the outer text", "@{@{1/0}}", 15, "}", 7, 7, 1, 10},
