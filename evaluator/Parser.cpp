@@ -868,11 +868,12 @@ void TEvaluator::FreeCollections()
     if (!ownsCollections_)
         return;
     // Variables first, then the pool: this clears every list and record, so
-    // values still held outside see empty collections, never freed ones.
-    delete variables_;
-    delete valuePool_;
-    variables_ = nullptr;
-    valuePool_ = nullptr;
+    // values and evaluators still holding them see empty collections, never
+    // freed ones.
+    variables_->Clear();
+    valuePool_->Clear();
+    variables_ = TEvalPtr<TEvalNamedValueList>();
+    valuePool_ = TEvalPtr<TEvalValueList>();
     ownsCollections_ = false;
 }
 

@@ -168,8 +168,10 @@ private:
     std::shared_ptr<THooks> hooks_; // shared with nested evaluators until changed
 
     // Collections.
-    TEvalNamedValueList* variables_ = nullptr;
-    TEvalValueList* valuePool_ = nullptr;
+    // Counted, so that an evaluator sharing them never outlives them; the
+    // owner empties them when it goes.
+    TEvalPtr<TEvalNamedValueList> variables_;
+    TEvalPtr<TEvalValueList> valuePool_;
     bool ownsCollections_ = false;
 
     // Reading state.

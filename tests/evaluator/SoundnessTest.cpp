@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // Host functions that remove what a script still refers to:
@@ -140,6 +142,18 @@ TEST(Soundness, SharedCollectionsAndCopiedSettings)
     }
     EXPECT_TRUE(owner.OnGetValue() != nullptr);
     EXPECT_EQ(Outcome(owner, QStringLiteral("a.b")), QStringLiteral("1"));
+}
+
+TEST(Soundness, GuestOutlivingTheOwnerOfItsCollections)
+{
+    auto owner = std::make_unique<TEvaluator>();
+    TEvaluator guest;
+    guest.ShareCollections(*owner);
+    EXPECT_EQ(Outcome(guest, QStringLiteral("x = #(1); x")), QStringLiteral("#(1)"));
+    EXPECT_EQ(owner->ValuePool().Count(), 1);
+    owner.reset();
+    EXPECT_EQ(Outcome(guest, QStringLiteral("x")), QStringLiteral("error 11: Variable no existe: x"));
+    EXPECT_EQ(Outcome(guest, QStringLiteral("z = 2; z")), QStringLiteral("2"));
 }
 
 } // namespace
