@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TEST(Script, Arithmetic)
@@ -92,6 +94,7 @@ TEST(Script, VariablesAndAssignment)
         {"at on a missing name", "@'zz'", "error 11: Variable no existe: zz"},
         {"assignment through a reference", "x = 1; r = &x; @'r'", "Variable 'x'"},
         {"reference to an item", "l = #(1); i = &l[1]; i", "1"},
+        {"reference to a number", "&5", "error 10: Error de tipo: se esperaba un texto o una variable o un item, se encontró un número"},
         {"appending keeps other holders of the text", "t = 'ab'; u = t; t = t + 'c'; u + '/' + t", "ab/abc"},
         {"appending a text to itself", "t = 'ab'; t = t + t; t", "abab"},
     });
@@ -390,6 +393,39 @@ TEST(Script, HostCanEvaluateTextAndRunBlocksDuringARun)
     // A block made by an evaluated text keeps that text alive.
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("b = ejecuta('{40 + 2}'); corre(b)")), QStringLiteral("42"));
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("corre(b)")), QStringLiteral("42"));
+}
+
+TEST(Checks, ArgumentCountsAndTypes)
+{
+    TEvaluator evaluator;
+    TEvalPtr<TEvalValueList> args(new TEvalValueList);
+    for (int i = 0; i < 4; ++i)
+        args->Add(TEvalValue::FromNumber(i));
+    const struct {
+        const char* name;
+        std::function<void()> check;
+        const char* message;
+    } cases[] = {
+        {"counts joined with a final ó", [&] { evaluator.CheckArgCount(*args, {1, 2, 3}); }, "Número erróneo de argumentos: se esperaba 1,2 ó 3, se encontró 4"},
+        {"two counts", [&] { evaluator.CheckArgCount(*args, {2, 3}); }, "Número erróneo de argumentos: se esperaba 2 ó 3, se encontró 4"},
+        {"types of a matching count", [&] { evaluator.CheckArgTypes(*args, {TNumero, TNada, TTexto, TNumero}); }, "Error de tipo: se esperaba un texto, se encontró un número"},
+        {"rejected type", [&] { evaluator.RejectType(TBloque); }, "Error de tipo: no se acepta un bloque"},
+        {"type sets", [&] { evaluator.CheckTypeIn(TNumero, {TLista, TRegistro}); }, "Error de tipo: se esperaba una lista o un registro, se encontró un número"},
+        {"text required", [&] { evaluator.AsText(args->Get(0)); }, "Error de tipo: se esperaba un texto, se encontró un número"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.check();
+            ADD_FAILURE() << c.name << " did not raise";
+        } catch (const EEvalException& error) {
+            EXPECT_EQ(error.Message(), QString::fromUtf8(c.message)) << c.name;
+            EXPECT_EQ(evaluator.ErrorText(), QString::fromUtf8(c.message)) << c.name;
+        }
+    }
+    EXPECT_NO_THROW(evaluator.CheckArgCount(*args, {0, 4}));
+    EXPECT_NO_THROW(evaluator.CheckArgTypes(*args, {TTexto})); // another count: not applied
+    EXPECT_EQ(evaluator.AsNumber(args->Get(3)), 3);
+    EXPECT_EQ(TEvaluator::ErrorMessage(17), QStringLiteral("Pérdida de precisión"));
 }
 
 TEST(KeywordTable, HoldsKeywordsAndBuiltinsSorted)
