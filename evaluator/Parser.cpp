@@ -1,6 +1,7 @@
 #include "evaluator/Parser.h"
 
 #include "evaluator/Keywords.h"
+#include "framework/NumberUtils.h"
 #include "framework/SpanishLocale.h"
 
 #include <QCollator>
@@ -95,13 +96,6 @@ int CompareTexts(const QString& a, const QString& b)
 bool IsWhole(double n)
 {
     return std::trunc(n) == n;
-}
-
-double RoundHalfAway(double x)
-{
-    if (IsWhole(x))
-        return x;
-    return std::trunc(x > 0 ? x + 0.5 : x - 0.5);
 }
 
 } // namespace
@@ -508,12 +502,7 @@ struct TEvalReader {
                 left.Number = a / b;
                 CheckMath(left.Number, a != 0);
             } else {
-                const double ia = RoundHalfAway(a);
-                const double ib = RoundHalfAway(b);
-                if (ib == 0)
-                    e.RaiseError(ia == 0 ? 19 : 15, TEvaluator::ErrorMessage(ia == 0 ? 19 : 15));
-                left.Number = std::fabs(ia - ib * std::trunc(ia / ib));
-                CheckMath(left.Number, false);
+                left.Number = RoundedMod(a, b); // a divisor that rounds to 0 raises EZeroDivide
             }
         }
         return left;
