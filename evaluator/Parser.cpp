@@ -1257,7 +1257,7 @@ bool Equal(TEvaluator& e, const TEvalValue& a, const TEvalValue& b, TOpenPairs& 
     e.CheckType(a.ValueType, b.ValueType);
     switch (a.ValueType) {
     case TNada: return true;
-    case TNumero: return std::fabs(a.Number - b.Number) < 1e-6;
+    case TNumero: return CompareWithin(6, a.Number, b.Number) == 0;
     case TTexto: return CompareTexts(a.Text, b.Text) == 0;
     case TLogico:
     case TTipo: return a.Logic == b.Logic;
@@ -1283,9 +1283,7 @@ int TEvaluator::CompareValues(const TEvalValue& a, const TEvalValue& b)
     case TNada:
         return 0;
     case TNumero:
-        if (a.Number - b.Number >= 1e-6)
-            return 1;
-        return b.Number - a.Number >= 1e-6 ? -1 : 0;
+        return CompareWithin(6, a.Number, b.Number);
     case TTexto:
         return CompareTexts(a.Text, b.Text);
     case TLogico:
