@@ -395,6 +395,20 @@ TEST(Script, HostCanEvaluateTextAndRunBlocksDuringARun)
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("corre(b)")), QStringLiteral("42"));
 }
 
+TEST(Settings, DefaultsAndMonthRange)
+{
+    TEvaluator evaluator;
+    EXPECT_EQ(evaluator.DatabaseType(), evBDE);
+    EXPECT_TRUE(evaluator.ExtendedMode());
+    EXPECT_FALSE(evaluator.ReducedMode());
+    EXPECT_EQ(evaluator.MesDesde(), -1);
+    evaluator.SetMesDesde(12);
+    evaluator.SetMesDesde(13); // out of range: ignored
+    evaluator.SetMesHasta(0);
+    EXPECT_EQ(evaluator.MesDesde(), 12);
+    EXPECT_EQ(evaluator.MesHasta(), -1);
+}
+
 TEST(Checks, ArgumentCountsAndTypes)
 {
     TEvaluator evaluator;
