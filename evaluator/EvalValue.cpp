@@ -266,9 +266,29 @@ void TEvalValueList::Exchange(int i, int j)
     std::swap(items_[i], items_[j]);
 }
 
+namespace {
+
+quint64 NextListVersion()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
+} // namespace
+
+TEvalNamedValueList::TEvalNamedValueList(bool ownsObjects, bool sorted)
+    : OwnsObjects(ownsObjects), version_(NextListVersion()), sorted_(sorted)
+{
+}
+
 TEvalNamedValueList::~TEvalNamedValueList()
 {
     Clear();
+}
+
+void TEvalNamedValueList::Changed()
+{
+    version_ = NextListVersion();
 }
 
 void TEvalNamedValueList::SetPrefix(const QString& prefix)
@@ -277,6 +297,7 @@ void TEvalNamedValueList::SetPrefix(const QString& prefix)
         return;
     prefix_ = prefix;
     normalizedPrefix_ = NormalizeName(prefix);
+    Changed();
 }
 
 int TEvalNamedValueList::Search(const QString& key, bool& found) const
@@ -311,6 +332,7 @@ int TEvalNamedValueList::Search(const QString& key, bool& found) const
 int TEvalNamedValueList::Store(const QString& key, TEvalVariable* variable, bool checkDuplicate)
 {
     TEvalPtr<TEvalVariable> keep(variable);
+    Changed();
     bool found = false;
     const int at = Search(key, found);
     if (!sorted_) {
@@ -338,6 +360,7 @@ void TEvalNamedValueList::Rename(int index, const QString& newName)
 {
     Entry entry = std::move(entries_[index]);
     entries_.erase(entries_.begin() + index);
+    Changed();
     entry.variable->Name = newName;
     Store(NormalizeName(newName), entry.variable.Get(), false);
 }
@@ -351,6 +374,15 @@ int TEvalNamedValueList::IndexOfNormalized(const QString& normalizedName) const
     else
         at = Search(normalizedPrefix_ + normalizedName, found);
     return found ? at : -1;
+}
+
+int TEvalNamedValueList::IndexOfNormalized(const QString& normalizedName, TLookupCache& cache) const
+{
+    if (cache.version != version_) {
+        cache.index = IndexOfNormalized(normalizedName);
+        cache.version = version_;
+    }
+    return cache.index;
 }
 
 int TEvalNamedValueList::IndexOf(const QString& name) const
@@ -376,6 +408,7 @@ void TEvalNamedValueList::Delete(int index)
 {
     Entry entry = std::move(entries_[index]);
     entries_.erase(entries_.begin() + index);
+    Changed();
     Drop(entry);
 }
 
@@ -383,6 +416,7 @@ void TEvalNamedValueList::Clear()
 {
     std::vector<Entry> entries;
     entries.swap(entries_);
+    Changed();
     for (auto& entry : entries)
         Drop(entry);
 }

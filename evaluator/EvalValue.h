@@ -186,11 +186,17 @@ private:
     std::vector<TEvalPtr<TEVObj>> items_;
 };
 
+// A remembered lookup: valid while the list it was made on is unchanged.
+struct TLookupCache {
+    quint64 version = 0;
+    int index = -1;
+};
+
 // Named values: keys are NormalizeName of the names, objects are variables.
 // Used for the variable table, for records and for variable selections.
 class TEvalNamedValueList : public TEvalShared {
 public:
-    TEvalNamedValueList(bool ownsObjects, bool sorted) : OwnsObjects(ownsObjects), sorted_(sorted) {}
+    TEvalNamedValueList(bool ownsObjects, bool sorted);
     ~TEvalNamedValueList() override;
 
     bool OwnsObjects;
@@ -209,8 +215,10 @@ public:
     void Delete(int index);
     void Clear();
 
-    // Lookup by an already normalized name (without the prefix).
+    // Lookup by an already normalized name (without the prefix); the cache
+    // answers again while the list keeps its entries.
     int IndexOfNormalized(const QString& normalizedName) const;
+    int IndexOfNormalized(const QString& normalizedName, TLookupCache& cache) const;
 
 private:
     struct Entry {
@@ -220,7 +228,9 @@ private:
     int Store(const QString& key, TEvalVariable* variable, bool checkDuplicate);
     int Search(const QString& key, bool& found) const;
     void Drop(Entry& entry);
+    void Changed();
 
+    quint64 version_; // unique among all lists, renewed by every change
     bool sorted_;
     QString prefix_;
     QString normalizedPrefix_;

@@ -555,7 +555,7 @@ struct TEvalReader {
                     Expected(tkIdentifier);
                 v = Deref(v);
                 e.CheckType(v.ValueType, TRegistro);
-                const int at = v.Record()->IndexOfNormalized(e.token_->key);
+                const int at = v.Record()->IndexOfNormalized(e.token_->key, e.token_->lookup);
                 if (at < 0)
                     e.RaiseError(12, TEvaluator::ErrorMessage(12) + QStringLiteral(": ") + e.token_->text);
                 TEvalPtr<TEVObj> holder(v.Record()->Variable(at));
@@ -572,7 +572,7 @@ struct TEvalReader {
     TEvalValue Identifier(TParseMode mode)
     {
         const TEvalTokenInfo& t = *e.token_;
-        const int at = e.variables_->IndexOfNormalized(t.key);
+        const int at = e.variables_->IndexOfNormalized(t.key, t.lookup);
         if (mode == pmTarget)
             mode = PeekCode() == tkAssign ? pmReference : pmValue;
         if (mode == pmValue) {

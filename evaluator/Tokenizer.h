@@ -95,6 +95,7 @@ struct TEvalTokenInfo {
     QString text;              // text literal, identifier as written, character
     QString key;               // identifiers: NormalizeName of the text
     qint32 keyword = -1;       // index in KeywordTable
+    mutable TLookupCache lookup; // identifiers: the last variable or field lookup
     // Failure while scanning: code 5..9 and where it was found.
     quint8 errorCode = 0;
     qint32 errorStart = 0;
