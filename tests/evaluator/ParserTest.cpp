@@ -94,6 +94,8 @@ TEST(Script, VariablesAndAssignment)
         {"at on a missing name", "@'zz'", "error 11: Variable no existe: zz"},
         {"assignment through a reference", "x = 1; r = &x; @'r'", "Variable 'x'"},
         {"reference to an item", "l = #(1); i = &l[1]; i", "1"},
+        {"a variable added mid-loop moves the others", "b = 1; i = 0; s = 0; mientras {i < 2} haz {s = s + b; si i == 0 entonces {a = 10}; i = i + 1}; s", "2"},
+        {"a field added after a read", "r = #[b: 1]; f = {r.b}; x = @f; r = #[a: 5; b: 2]; x + @f", "3"},
         {"reference to a number", "&5", "error 10: Error de tipo: se esperaba un texto o una variable o un item, se encontró un número"},
         {"appending keeps other holders of the text", "t = 'ab'; u = t; t = t + 'c'; u + '/' + t", "ab/abc"},
         {"appending a text to itself", "t = 'ab'; t = t + t; t", "abab"},

@@ -35,6 +35,7 @@ TEST(Soundness, ReferencesToRemovedVariablesAndItemsFail)
         {"write through a live item", "l = #(1; 2); i = &l[2]; @i = 7; l", "#(1;7)"},
         {"write through an item of an emptied list", "l = #(1; 2); i = &l[2]; quita(l); @i = 7", "error 2: Indice erróneo"},
         {"deleted variable does not come back", "x = 1; r = &x; borra('x'); x", "error 11: Variable no existe: x"},
+        {"lookups after a deletion", "a = 1; b = 2; i = 0; s = 0; mientras {i < 2} haz {s = s + b; si i == 0 entonces {borra('a')}; i = i + 1}; s", "4"},
     }, &evaluator);
 }
 
