@@ -1,0 +1,35 @@
+// libFuzzer target: any text handed to Evaluate must end in a value or an
+// error, never a crash, a hang or a sanitizer report. Loops are cut by the
+// interruption check so a script cannot run forever.
+#include "evaluator/Parser.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+int gIterations = 0;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool installed = [] {
+        SetInterruptionCheck([] { return ++gIterations > 2000; });
+        return true;
+    }();
+    (void)installed;
+    if (size > 4096)
+        return 0;
+    gIterations = 0;
+    const QString script = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    TEvaluator evaluator;
+    TEvalValue value;
+    try {
+        evaluator.Evaluate(script, 0, value);
+        (void)ValueToText(value);
+    } catch (const Exception&) {
+        // Failures that are not evaluation errors leave Evaluate by design.
+    }
+    return 0;
+}
