@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs each workload in the script language (through vlscript), Lua 5.4 and
 # Python 3, prints the best of three wall times and the ratios to Python.
-# Usage: bench/run.sh [BUILD_DIR]   (default: build)
+# Usage: bench/evaluator/run.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")"
-vlscript=${1:-../build}/tools/vlscript/vlscript
+vlscript=${1:-../../build}/tools/vlscript/vlscript
 [ -x "$vlscript" ] || { echo "vlscript not built: $vlscript" >&2; exit 1; }
 
 best_of_three() {
