@@ -12,6 +12,8 @@ const char* Exception::what() const noexcept
 
 EAbort::EAbort() : Exception(QStringLiteral("Operation aborted")) {}
 
+ENegativeRoot::ENegativeRoot() : EMathError(QStringLiteral("Raíz negativa")) {}
+
 void RaiseVlException(const QString& text)
 {
     throw EVlException(text);

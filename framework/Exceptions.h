@@ -42,6 +42,12 @@ public:
     using EMathError::EMathError;
 };
 
+// A negative number raised to a fractional power.
+class ENegativeRoot : public EMathError {
+public:
+    ENegativeRoot();
+};
+
 // The framework's error for rule violations meant for the user.
 class EVlException : public Exception {
 public:

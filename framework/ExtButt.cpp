@@ -48,6 +48,9 @@ void TExtBitBtn::SetGlyph(const QPixmap& glyph)
 TExtSpeedButton::TExtSpeedButton(QWidget* parent) : QAbstractButton(parent)
 {
     resize(kNewButtonSize);
+    // Speed buttons never take the focus, so clicking one (a keyboard key,
+    // an edit's search button) leaves it where the user was typing.
+    setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::clicked, this, [this] { Guarded([this] { Click(); }); });
 }
 

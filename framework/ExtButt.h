@@ -32,6 +32,8 @@ public:
     explicit TExtButton(QWidget* parent = nullptr);
     explicit TExtButton(const QString& caption, QWidget* parent = nullptr);
 
+    // Enter on the form clicks the Default button, Escape the Cancel one;
+    // Qt's own default flag stays off.
     bool Default() const { return default_; }
     void SetDefault(bool value) { default_ = value; }
     bool Cancel() const { return cancel_; }

@@ -79,21 +79,25 @@ void TExtLabel::AdjustBounds()
 
 TExtEdit::TExtEdit(QWidget* parent) : TExtControl<QLineEdit>(parent) {}
 
-QAbstractButton* TExtEdit::EditButton() const
+TExtSpeedButton* TExtEdit::EditButton() const
 {
     return editButton_;
 }
 
-void TExtEdit::SetEditButton(QAbstractButton* button)
+void TExtEdit::SetEditButton(TExtSpeedButton* button)
 {
+    if (editButton_ == button)
+        return;
     editButton_ = button;
+    if (button && button->FocusControl() != this)
+        button->SetFocusControl(this);
 }
 
 void TExtEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPointer<TExtEdit> self(this);
     if (editButton_)
-        editButton_->click();
+        editButton_->Click();
     if (!self)
         return;
     QLineEdit::mouseDoubleClickEvent(event);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "framework/ControlAlign.h"
+#include "framework/ExtButt.h"
+#include "framework/LoadPending.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -18,20 +20,11 @@
 #include <functional>
 #include <type_traits>
 
-class QAbstractButton;
-
 // What every wrapper adds to its Qt base: loading and alignment.
-// A form's layout build calls Loaded() on the controls it creates. A control
-// created anywhere else stays load-pending and completes its loading at its
-// first paint instead of painting; the real paint is requested at once.
 template <typename Base>
-class TExtControl : public Base {
+class TExtControl : public Base, public TLoadPending {
 public:
-    using Base::Base;
-
-    // Load completion; overrides run the base's first.
-    virtual void Loaded() { loadPending_ = false; }
-    bool LoadPending() const { return loadPending_; }
+    explicit TExtControl(QWidget* parent = nullptr) : Base(parent), TLoadPending(this) {}
 
     TAlign Align() const { return ControlAlign(this); }
     void SetAlign(TAlign align) { SetControlAlign(this, align); }
@@ -39,20 +32,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        if (!loadPending_) {
-            Base::paintEvent(event);
-            return;
-        }
-        loadPending_ = false;
-        Loaded();
+        QWidget* painted = this;
         if constexpr (std::is_base_of_v<QAbstractScrollArea, Base>)
-            this->viewport()->update();
-        else
-            this->update();
+            painted = this->viewport();
+        if (!CompleteLoadingInsteadOfPaint(painted))
+            Base::paintEvent(event);
     }
-
-private:
-    bool loadPending_ = true;
 };
 
 class TExtLabel : public TExtControl<QLabel> {
@@ -81,15 +66,16 @@ private:
     bool autoSize_ = true;
 };
 
-class TExtEdit : public TExtControl<QLineEdit> {
+class TExtEdit : public TExtControl<QLineEdit>, public TEditButtonHost {
     Q_OBJECT
 public:
     explicit TExtEdit(QWidget* parent = nullptr);
 
-    // The button that serves this edit; a double click in the edit clicks it
-    // first. Cleared when the button is destroyed.
-    QAbstractButton* EditButton() const;
-    void SetEditButton(QAbstractButton* button);
+    // The speed button that serves this edit; setting it makes the edit the
+    // button's FocusControl, and a double click in the edit clicks it first.
+    // Cleared when the button is destroyed.
+    TExtSpeedButton* EditButton() const override;
+    void SetEditButton(TExtSpeedButton* button) override;
 
     const std::function<void()>& OnDblClick() const { return onDblClick_; }
     void SetOnDblClick(std::function<void()> handler) { onDblClick_ = std::move(handler); }
@@ -98,7 +84,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QPointer<QAbstractButton> editButton_;
+    QPointer<TExtSpeedButton> editButton_;
     std::function<void()> onDblClick_;
 };
 

@@ -211,7 +211,7 @@ TMenuItemGeometry MenuItemGeometry(const QRect& item)
     return geometry;
 }
 
-TExtPopupMenu::TExtPopupMenu(QWidget* parent) : QMenu(parent), look_(new TExtMenuStyle)
+TExtPopupMenu::TExtPopupMenu(QWidget* parent) : QMenu(parent), TLoadPending(this), look_(new TExtMenuStyle)
 {
     // A child of the menu, so it outlives every use the menu makes of it.
     look_->setParent(this);
@@ -230,7 +230,7 @@ TExtPopupMenu::~TExtPopupMenu()
 
 void TExtPopupMenu::Loaded()
 {
-    loadPending_ = false;
+    TLoadPending::Loaded();
     ApplyLookToSubMenus(this);
 }
 
@@ -257,7 +257,9 @@ void TExtPopupMenu::ApplyLookToNewSubMenu(QEvent* event)
 
 void TExtPopupMenu::paintEvent(QPaintEvent* event)
 {
-    if (loadPending_)
+    // Items are drawn by the look, so loading completes before this paint
+    // instead of replacing it.
+    if (LoadPending())
         Loaded();
     QMenu::paintEvent(event);
 }

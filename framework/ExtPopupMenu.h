@@ -4,6 +4,8 @@
 // plain functions so it can be checked without a display.
 #pragma once
 
+#include "framework/LoadPending.h"
+
 #include <QLine>
 #include <QList>
 #include <QMenu>
@@ -42,15 +44,14 @@ struct TMenuItemGeometry {
 
 TMenuItemGeometry MenuItemGeometry(const QRect& item);
 
-class TExtPopupMenu : public QMenu {
+class TExtPopupMenu : public QMenu, public TLoadPending {
     Q_OBJECT
 public:
     explicit TExtPopupMenu(QWidget* parent = nullptr);
     ~TExtPopupMenu() override;
 
     // Load completion: every item, through the sub-menus, takes the look.
-    void Loaded();
-    bool LoadPending() const { return loadPending_; }
+    void Loaded() override;
 
 protected:
     bool event(QEvent* event) override;
@@ -64,5 +65,4 @@ private:
 
     class QStyle* look_;
     QList<QPointer<QMenu>> subMenus_;
-    bool loadPending_ = true;
 };

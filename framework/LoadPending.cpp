@@ -45,12 +45,12 @@ bool OutsideOwnerLoading(const QObject* component)
     return form == nullptr || !IsFormLoading(form);
 }
 
-bool TLoadPending::CompleteLoadingInsteadOfPaint(QWidget* self)
+bool TLoadPending::CompleteLoadingInsteadOfPaint(QWidget* painted)
 {
     if (!pending_)
         return false;
     pending_ = false;
     Loaded();
-    self->update();
+    painted->update();
     return true;
 }

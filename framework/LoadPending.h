@@ -34,8 +34,8 @@ public:
     virtual ~TLoadPending() = default;
 
     // Load completion: called by the window that built the control, or by
-    // the control itself at its first paint.
-    virtual void Loaded() {}
+    // the control itself at its first paint. Overrides call the base first.
+    virtual void Loaded() { pending_ = false; }
 
     bool LoadPending() const { return pending_; }
 
@@ -43,9 +43,10 @@ protected:
     explicit TLoadPending(const QObject* self) : pending_(OutsideOwnerLoading(self)) {}
 
     // Call first in paintEvent: while pending, clears the flag, completes the
-    // loading and schedules a repaint; returns true when this paint must be
-    // skipped.
-    bool CompleteLoadingInsteadOfPaint(QWidget* self);
+    // loading and schedules a repaint of `painted` (the widget whose paint
+    // event this is: a scroll area's viewport); returns true when this paint
+    // must be skipped.
+    bool CompleteLoadingInsteadOfPaint(QWidget* painted);
 
 private:
     bool pending_;

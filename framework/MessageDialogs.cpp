@@ -2,8 +2,9 @@
 
 #include "framework/AppPaths.h"
 #include "framework/Application.h"
+#include "framework/DateNumbers.h"
+#include "framework/SpanishLocale.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -108,8 +109,7 @@ void LogMessage(const QString& text, TMsgDlgType type)
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     const QString crlf = QStringLiteral("\r\n");
-    QString entry = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy H:mm:ss"))
-                    + QStringLiteral(" : ");
+    QString entry = DateTimeToStr(Now()) + QStringLiteral(" : ");
     if (type != mtCustom)
         entry += MessageTypeCaption(type) + crlf;
     const QWidget* active = QApplication::activeWindow();

@@ -1,6 +1,8 @@
 #include "framework/ExtButt.h"
 
+#include "framework/Exceptions.h"
 #include "framework/ExtForm.h"
+#include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -122,6 +124,15 @@ TEST(ExtSpeedButton, MouseClickGoesThroughTheSameRules)
     host.button->SetFocusControl(nullptr);
     QTest::mouseClick(host.button, Qt::LeftButton);
     EXPECT_EQ(host.clicks, 1);
+}
+
+TEST(ExtSpeedButton, ClickingLeavesTheFocusWhereItWas)
+{
+    TClickHost host;
+    host.first->setFocus();
+    QTest::mouseClick(host.button, Qt::LeftButton);
+    EXPECT_EQ(host.clicks, 1);
+    EXPECT_TRUE(host.first->hasFocus());
 }
 
 TEST(ExtSpeedButton, DestroyedFocusControlIsCleared)
@@ -322,6 +333,17 @@ TEST(ExtTimerButton, ButtonDisabledByItsClickIsReleased)
     EXPECT_EQ(host.clicks, 2);
     EXPECT_FALSE(host.button->isDown());
     EXPECT_FALSE(host.button->RepeatTimer()->isActive());
+}
+
+TEST(ExtTimerButton, ErrorInRepeatedClickStopsTimerAndReachesErrorBox)
+{
+    TRepeatHost host;
+    host.button->SetOnClick([](QObject*) { RaiseVlException(QStringLiteral("Fin de la tabla")); });
+    QTest::mousePress(host.button, Qt::LeftButton);
+    TMessageBoxAnswerer answerer;
+    FireTimer(host.button->RepeatTimer());
+    EXPECT_FALSE(host.button->RepeatTimer()->isActive());
+    EXPECT_EQ(answerer.Texts(), QStringList{QStringLiteral("Fin de la tabla.")});
 }
 
 TEST(ExtTimerButton, WithoutRepeatOptionNoTimer)

@@ -1,9 +1,12 @@
 #include "framework/ExtForm.h"
 
+#include "framework/Exceptions.h"
 #include "framework/ExtButt.h"
+#include "tests/common/TestSupport.h"
 
 #include <QLineEdit>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -172,6 +175,21 @@ TEST(ExtForm, ButtonModalResultClosesWithIt)
     EXPECT_TRUE(clicked);
 }
 
+TEST(ExtForm, ErrorInClickHandlerIsShownAndFormStaysOpen)
+{
+    TExtForm form;
+    auto* aceptar = new TExtButton(QStringLiteral("Aceptar"), &form);
+    aceptar->SetOnClick([](QObject*) { RaiseVlException(QStringLiteral("Debe seleccionar un técnico")); });
+    TMessageBoxAnswerer answerer;
+    WhenModal(form, [&] {
+        QTest::mouseClick(aceptar, Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible());
+        form.SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(answerer.Texts(), QStringList{QStringLiteral("Debe seleccionar un técnico.")});
+}
+
 TEST(ExtForm, EnterAndEscapeReachDefaultAndCancelButtons)
 {
     TExtForm form;
@@ -253,6 +271,13 @@ protected:
         return path;
     }
 
+    void Prepare(TExtForm& form, QSize size, TTipoFondo mode)
+    {
+        form.resize(size);
+        form.SetTipoFondo(mode);
+        form.SetImagenFondo(WritePicture());
+    }
+
     QImage Render(TExtForm& form) { return form.grab().toImage(); }
 
     QTemporaryDir dir_;
@@ -261,9 +286,7 @@ protected:
 TEST_F(BackgroundPicture, NormalDrawsOnceCentredOverBottomLeftColour)
 {
     TExtForm form;
-    form.resize(200, 100);
-    form.SetTipoFondo(tfNormal);
-    form.SetImagenFondo(WritePicture());
+    Prepare(form, {200, 100}, tfNormal);
     EXPECT_EQ(form.Color(), QColor(Qt::red));
     const QImage image = Render(form);
     EXPECT_EQ(image.pixelColor(95, 45), QColor(Qt::yellow));
@@ -276,9 +299,7 @@ TEST_F(BackgroundPicture, NormalDrawsOnceCentredOverBottomLeftColour)
 TEST_F(BackgroundPicture, MissingFileKeepsPictureAndColour)
 {
     TExtForm form;
-    form.resize(200, 100);
-    form.SetTipoFondo(tfNormal);
-    form.SetImagenFondo(WritePicture());
+    Prepare(form, {200, 100}, tfNormal);
     form.SetImagenFondo(dir_.filePath(QStringLiteral("falta.png")));
     EXPECT_EQ(form.ImagenFondo(), dir_.filePath(QStringLiteral("falta.png")));
     EXPECT_EQ(form.Color(), QColor(Qt::red));
@@ -289,6 +310,7 @@ TEST_F(BackgroundPicture, MosaicTilesFromTheCorner)
 {
     TExtForm form;
     form.resize(25, 25);
+    // Picture first, then the mode: the mode's setter reloads it.
     form.SetImagenFondo(WritePicture());
     form.SetTipoFondo(tfMosaico);
     const QImage image = Render(form);
@@ -300,13 +322,20 @@ TEST_F(BackgroundPicture, MosaicTilesFromTheCorner)
 TEST_F(BackgroundPicture, StretchCoversTheClientArea)
 {
     TExtForm form;
-    form.resize(200, 100);
-    form.SetTipoFondo(tfEstirar);
-    form.SetImagenFondo(WritePicture());
+    Prepare(form, {200, 100}, tfEstirar);
     const QImage image = Render(form);
     EXPECT_EQ(image.pixelColor(100, 50), QColor(Qt::blue));
     EXPECT_EQ(image.pixelColor(199, 0), QColor(Qt::blue));
     EXPECT_EQ(image.pixelColor(0, 99).red(), 255);
+}
+
+TEST_F(BackgroundPicture, NormalCentresAboveStatusBars)
+{
+    TExtForm form;
+    auto* bar = new QStatusBar(&form);
+    bar->setGeometry(0, 80, 200, 20);
+    Prepare(form, {200, 100}, tfNormal);
+    EXPECT_EQ(Render(form).pixelColor(95, 35), QColor(Qt::yellow));
 }
 
 TEST_F(BackgroundPicture, NoModeFillsWithColourOnly)

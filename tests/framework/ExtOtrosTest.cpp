@@ -1,7 +1,8 @@
 #include "framework/ExtOtros.h"
 
+#include "framework/LoadPending.h"
+
 #include <QImage>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,12 +47,17 @@ template <typename Control>
 void ExpectLoadedByFormBuildIsNotRepeated(const char* name)
 {
     SCOPED_TRACE(name);
-    TCountingLoads<Control> control;
-    control.resize(120, 60);
-    control.Loaded();
-    EXPECT_FALSE(control.LoadPending());
-    control.grab();
-    EXPECT_EQ(control.loads, 1);
+    QWidget form;
+    std::unique_ptr<TCountingLoads<Control>> control;
+    {
+        TFormLoading loading(&form);
+        control = std::make_unique<TCountingLoads<Control>>(&form);
+        control->resize(120, 60);
+    }
+    EXPECT_FALSE(control->LoadPending());
+    control->Loaded();
+    control->grab();
+    EXPECT_EQ(control->loads, 1);
 }
 
 TEST(LoadPending, ControlMadeOutsideAFormBuildLoadsAtItsFirstPaint)
@@ -164,22 +170,37 @@ TEST(ExtListBoxHandler, HandlerMayDestroyTheListBox)
     EXPECT_EQ(list, nullptr);
 }
 
-TEST(ExtEdit, DoubleClickClicksTheEditButtonOnceThenRaisesOnDblClick)
+TEST(ExtEdit, EditButtonAndFocusControlLinkBothWays)
 {
     TExtEdit edit;
-    QPushButton button;
-    std::vector<QString> order;
-    QObject::connect(&button, &QAbstractButton::clicked, [&] { order.push_back(QStringLiteral("button")); });
+    TExtSpeedButton button;
     edit.SetEditButton(&button);
-    edit.SetOnDblClick([&] { order.push_back(QStringLiteral("edit")); });
-    QTest::mouseDClick(&edit, Qt::LeftButton);
+    EXPECT_EQ(button.FocusControl(), &edit);
+    TExtEdit other;
+    TExtSpeedButton second;
+    second.SetFocusControl(&other);
+    EXPECT_EQ(other.EditButton(), &second);
+}
+
+TEST(ExtEdit, DoubleClickClicksTheEditButtonOnceThenRaisesOnDblClick)
+{
+    QWidget form;
+    auto* edit = new TExtEdit(&form);
+    auto* button = new TExtSpeedButton(&form);
+    button->move(0, 30);
+    form.show();
+    std::vector<QString> order;
+    button->SetOnClick([&](QObject*) { order.push_back(QStringLiteral("button")); });
+    edit->SetEditButton(button);
+    edit->SetOnDblClick([&] { order.push_back(QStringLiteral("edit")); });
+    QTest::mouseDClick(edit, Qt::LeftButton);
     EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("button"), QStringLiteral("edit")}));
 }
 
 TEST(ExtEdit, DestroyedEditButtonIsForgotten)
 {
     TExtEdit edit;
-    auto button = std::make_unique<QPushButton>();
+    auto button = std::make_unique<TExtSpeedButton>();
     edit.SetEditButton(button.get());
     EXPECT_EQ(edit.EditButton(), button.get());
     button.reset();

@@ -1,0 +1,17 @@
+// Small text helpers shared by the framework and the evaluator's built-ins.
+// Positions are 1-based; the null character stands for "no character".
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// Empty or only blanks (character 32); tabs make a text non-blank.
+bool IsBlank(const QString& text);
+QChar FirstChar(const QString& text);
+// Character `index`; a negative index counts from the end (-1 is the last).
+QChar CharAt(const QString& text, int index);
+// The first character upper-cased; a blank text comes back unchanged.
+QString CapitalizeFirst(const QString& text);
+// The number written in `text` with the framework's locale, or
+// `defaultValue` when it is not a number.
+double TextToFloatDef(const QString& text, double defaultValue);
