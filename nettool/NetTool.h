@@ -1,0 +1,127 @@
+// The network tool: dials an entry of the dial-up phonebook and downloads
+// files, reporting status texts, progress and failures through its events
+// and its progress window, with cancellation. Its operations never raise.
+#pragma once
+
+#include "framework/ExtForm.h"
+#include "nettool/DialUp.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TExtButton;
+class TExtLabel;
+class TNetTool;
+
+// The operation in progress; one runs at a time.
+enum TNetOperation { noNone = 0, noDialUp = 1, noFtp = 2, noHttp = 4 };
+
+using TNetTextEvent = std::function<void(QObject* sender, const QString& text)>;
+using TNetProgressEvent = std::function<void(QObject* sender, qint64 current, qint64 total)>;
+
+// The status text of a dial-up connection state.
+QString RasStateText(int state);
+
+// The tool's progress window: a status line and a cancel button. It also
+// receives the dial-up state notifications.
+class TFInternet : public TExtForm {
+    Q_OBJECT
+public:
+    explicit TFInternet(TNetTool* tool, QWidget* parent = nullptr);
+
+    TNetTool* NetTool() const { return tool_; }
+    TExtLabel* StatusLabel() const { return LabelMens; }
+    TExtButton* CancelButton() const { return BtnCancelar; }
+
+    void BtnCancelarClick();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void Layout();
+
+    QPointer<TNetTool> tool_;
+    TExtLabel* LabelMens;
+    TExtButton* BtnCancelar;
+};
+
+class TNetTool : public QObject {
+    Q_OBJECT
+public:
+    explicit TNetTool(QObject* owner = nullptr);
+    ~TNetTool() override;
+
+    QString Caption() const;
+    void SetCaption(const QString& value);
+    bool ShowError() const { return showError_; }
+    void SetShowError(bool value) { showError_ = value; }
+    // Shows or hides the progress window.
+    bool ShowWindow() const { return showWindow_; }
+    void SetShowWindow(bool value);
+    QString TempFileName() const { return tempFileName_; }
+    void SetTempFileName(const QString& value) { tempFileName_ = value; }
+
+    const TNetTextEvent& OnMessage() const { return onMessage_; }
+    void SetOnMessage(TNetTextEvent handler) { onMessage_ = std::move(handler); }
+    const TNetTextEvent& OnError() const { return onError_; }
+    void SetOnError(TNetTextEvent handler) { onError_ = std::move(handler); }
+    const TNetProgressEvent& OnProgress() const { return onProgress_; }
+    void SetOnProgress(TNetProgressEvent handler) { onProgress_ = std::move(handler); }
+
+    TFInternet* ProgressWindow() const { return window_.get(); }
+    TNetOperation Operation() const { return operation_; }
+    // Whether the last operation failed, and why.
+    bool Failed() const { return failed_; }
+    QString ErrorText() const { return errorText_; }
+    // The connection of the last dial; 0 when none.
+    THRasConn Connection() const { return connection_; }
+
+    // Starts an operation of `kind` (a dial-up loads the service first and
+    // may raise): clears the failure and the cancel request.
+    void BeginOperation(TNetOperation kind);
+    void EndOperation();
+    // Records the failure ("Error desconocido" for an empty text), shows it
+    // with ShowError and hands it to OnError.
+    void FailOperation(const QString& text);
+    // Raises "Cancelado por el usuario" when a cancel was requested;
+    // otherwise reports and lets pending events run.
+    void ReportProgress(qint64 current, qint64 total);
+    void ShowNetMessage(const QString& text);
+    void CancelOperation();
+
+    bool IsConnected() const { return connection_ != 0; }
+    // The active connection of `entryName` (case ignored), 0 when none;
+    // raises the service's error text when the list cannot be read.
+    THRasConn FindConnection(const QString& entryName);
+    // Dials `entryName` up to `attempts` times unless it is already up;
+    // failures end in FailOperation.
+    void Dial(const QString& entryName, const QString& userName, const QString& password, int attempts);
+
+private:
+    friend class TFInternet;
+
+    // A state notification of the running dial.
+    void DialEvent(int state, int error);
+    void WaitForDial();
+    [[noreturn]] void RaiseErrorText(int code);
+
+    std::unique_ptr<TFInternet> window_;
+    bool showError_ = false;
+    bool showWindow_ = false;
+    QString tempFileName_ = QStringLiteral("temp.tmp");
+    TNetTextEvent onMessage_;
+    TNetTextEvent onError_;
+    TNetProgressEvent onProgress_;
+
+    TNetOperation operation_ = noNone;
+    THRasConn connection_ = 0;
+    bool dialling_ = false;
+    bool failed_ = false;
+    bool cancelRequested_ = false;
+    QString errorText_;
+};
