@@ -11,7 +11,6 @@
 #include <QDBusObjectPath>
 #include <QTimer>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -156,7 +155,7 @@ private:
     int lastActive_ = 0;
 };
 
-// args: the bus address. Prints "ready" once the service is on the bus.
+// args: the bus address.
 int FakeNetworkManagerMain(const QStringList& args)
 {
     qDBusRegisterMetaType<TProfileSettings>();
@@ -173,8 +172,6 @@ int FakeNetworkManagerMain(const QStringList& args)
                        QDBusConnection::ExportAllSlots);
     if (!bus.registerService(QStringLiteral("org.freedesktop.NetworkManager")))
         return 4;
-    std::printf("ready\n");
-    std::fflush(stdout);
     return QCoreApplication::exec();
 }
 
