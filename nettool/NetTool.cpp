@@ -1,7 +1,10 @@
 // Operation states of the tool: none (noNone) until BeginOperation(kind)
 // makes `kind` the running one; EndOperation and FailOperation return to
-// none. A dial waits in a loop that processes events while `dialling_` is
-// set; the progress window's state notifications clear it.
+// none, and so does the next BeginOperation after a download (which, like
+// the original, does not end its operation). A dial waits in a loop that
+// processes events while `dialling_` is set; the progress window's state
+// notifications clear it. A download runs `transfer_`, which
+// CancelOperation aborts.
 #include "nettool/NetTool.h"
 
 #include "framework/DesignFont.h"
@@ -10,9 +13,13 @@
 #include "framework/ExtOtros.h"
 #include "framework/LoadPending.h"
 #include "framework/MessageDialogs.h"
+#include "framework/TextCodec.h"
 #include "framework/WindowMessage.h"
+#include "nettool/CurlTransfer.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -21,6 +28,11 @@
 namespace {
 
 const QString kCancelled = QStringLiteral("Cancelado por el usuario");
+
+bool IsLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
 
 } // namespace
 
@@ -63,6 +75,26 @@ QString RasStateText(int state)
     case kRasStateDisconnected: return QStringLiteral("Desconectado");
     default: return QStringLiteral("Estado de conexión nº %1").arg(state);
     }
+}
+
+QList<QByteArray> TakeHttpLines(QByteArray& pending, bool atEnd)
+{
+    QList<QByteArray> lines;
+    const qsizetype size = pending.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = pending[i];
+        if (!IsLineBreak(c))
+            continue;
+        if (i + 1 == size && !atEnd)
+            break;
+        lines.append(pending.mid(start, i - start));
+        if (i + 1 < size && IsLineBreak(pending[i + 1]) && pending[i + 1] != c)
+            ++i;
+        start = i + 1;
+    }
+    pending.remove(0, start);
+    return lines;
 }
 
 TFInternet::TFInternet(TNetTool* tool, QWidget* parent) : TExtForm(parent), tool_(tool)
@@ -195,9 +227,76 @@ void TNetTool::CancelOperation()
         break;
     case noFtp:
     case noHttp:
+        DisconnectHTTP();
+        break;
     case noNone:
         break;
     }
+}
+
+void TNetTool::DisconnectHTTP()
+{
+    if (transfer_)
+        transfer_->Abort();
+}
+
+void TNetTool::Download(const QString& url, const QString& userName, QIODevice* stream, const QString& password)
+{
+    try {
+        BeginOperation(url.startsWith(QStringLiteral("ftp"), Qt::CaseInsensitive) ? noFtp : noHttp);
+        ShowNetMessage(QStringLiteral("Abriendo '%1'...").arg(url.section(QLatin1Char('?'), 0, 0)));
+        workMaximum_ = 0;
+        workCount_ = 0;
+        pendingLines_.clear();
+        TCurlTransfer transfer;
+        transfer.SetFollowRedirects(true);
+        transfer.AllowFtp();
+        transfer.SetUserAgent("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
+        transfer.AddHeader("Accept: text/html, */*");
+        transfer.AddHeader("Content-Type: text/html");
+        if (!userName.isEmpty() || !password.isEmpty())
+            transfer.SetCredentials(userName, password, basicAuthentication_);
+        transfer.SetOnBodyStart([this](qint64 announced) { WorkBegin(std::max<qint64>(announced, 0)); });
+        // Keeps the windows alive while the network is quiet.
+        transfer.SetOnIdle([] { QCoreApplication::processEvents(); });
+        transfer_ = &transfer;
+        const auto forget = qScopeGuard([this] { transfer_ = nullptr; });
+        transfer.Get(url, [this, stream](QByteArrayView block) { Received(block, stream); });
+        WorkEnd();
+    } catch (const Exception& error) {
+        FailOperation(error.Message());
+    }
+}
+
+void TNetTool::WorkBegin(qint64 maximum)
+{
+    workMaximum_ = maximum;
+}
+
+void TNetTool::Received(QByteArrayView block, QIODevice* stream)
+{
+    if (stream && stream->write(block.data(), block.size()) != block.size())
+        RaiseVlException(QStringLiteral("No se puede escribir en el destino de la descarga."));
+    workCount_ += block.size();
+    if (onGetHttpLine_)
+        pendingLines_.append(block);
+    ReportProgress(workCount_, workMaximum_);
+    DeliverLines(false);
+}
+
+void TNetTool::WorkEnd()
+{
+    ReportProgress(0, workMaximum_);
+    DeliverLines(true);
+    ReportProgress(workMaximum_, workMaximum_);
+}
+
+void TNetTool::DeliverLines(bool atEnd)
+{
+    if (!onGetHttpLine_)
+        return;
+    for (const QByteArray& line : TakeHttpLines(pendingLines_, atEnd))
+        onGetHttpLine_(this, DecodeText(line));
 }
 
 void TNetTool::RaiseErrorText(int code)

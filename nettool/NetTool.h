@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
+class TCurlTransfer;
 class TExtButton;
 class TExtLabel;
 class TNetTool;
@@ -25,6 +27,13 @@ using TNetProgressEvent = std::function<void(QObject* sender, qint64 current, qi
 
 // The status text of a dial-up connection state.
 QString RasStateText(int state);
+
+// Takes the complete lines off the front of `pending`: a CR or LF ends a
+// line, and the other one right after it belongs to the same break (CR LF
+// and LF CR count once; CR CR and LF LF twice). What follows the last break
+// stays in `pending`; until `atEnd` so does a break that ends the data,
+// since its partner may still be on its way.
+QList<QByteArray> TakeHttpLines(QByteArray& pending, bool atEnd);
 
 // The tool's progress window: a status line and a cancel button. It also
 // receives the dial-up state notifications.
@@ -65,6 +74,9 @@ public:
     void SetShowWindow(bool value);
     QString TempFileName() const { return tempFileName_; }
     void SetTempFileName(const QString& value) { tempFileName_ = value; }
+    // Whether a download's credentials go with its first request.
+    bool BasicAuthentication() const { return basicAuthentication_; }
+    void SetBasicAuthentication(bool value) { basicAuthentication_ = value; }
 
     const TNetTextEvent& OnMessage() const { return onMessage_; }
     void SetOnMessage(TNetTextEvent handler) { onMessage_ = std::move(handler); }
@@ -72,6 +84,9 @@ public:
     void SetOnError(TNetTextEvent handler) { onError_ = std::move(handler); }
     const TNetProgressEvent& OnProgress() const { return onProgress_; }
     void SetOnProgress(TNetProgressEvent handler) { onProgress_ = std::move(handler); }
+    // Each complete line of a download as it arrives.
+    const TNetTextEvent& OnGetHttpLine() const { return onGetHttpLine_; }
+    void SetOnGetHttpLine(TNetTextEvent handler) { onGetHttpLine_ = std::move(handler); }
 
     TFInternet* ProgressWindow() const { return window_.get(); }
     TNetOperation Operation() const { return operation_; }
@@ -102,6 +117,13 @@ public:
     // failures end in FailOperation.
     void Dial(const QString& entryName, const QString& userName, const QString& password, int attempts);
 
+    // Downloads `url` (http, https or ftp) into `stream` (may be null) as it
+    // arrives; after a failure the stream holds what arrived before it.
+    // Failures end in FailOperation.
+    void Download(const QString& url, const QString& userName, QIODevice* stream, const QString& password);
+    // Closes the running download's connection.
+    void DisconnectHTTP();
+
 private:
     friend class TFInternet;
 
@@ -109,6 +131,12 @@ private:
     void DialEvent(int state, int error);
     void WaitForDial();
     [[noreturn]] void RaiseErrorText(int code);
+    // The download's work events: its body starts with `maximum` announced,
+    // a block arrives, the body is complete.
+    void WorkBegin(qint64 maximum);
+    void Received(QByteArrayView block, QIODevice* stream);
+    void WorkEnd();
+    void DeliverLines(bool atEnd);
 
     std::unique_ptr<TFInternet> window_;
     bool showError_ = false;
@@ -117,6 +145,8 @@ private:
     TNetTextEvent onMessage_;
     TNetTextEvent onError_;
     TNetProgressEvent onProgress_;
+    TNetTextEvent onGetHttpLine_;
+    bool basicAuthentication_ = false;
 
     TNetOperation operation_ = noNone;
     THRasConn connection_ = 0;
@@ -124,4 +154,9 @@ private:
     bool failed_ = false;
     bool cancelRequested_ = false;
     QString errorText_;
+
+    TCurlTransfer* transfer_ = nullptr;
+    qint64 workMaximum_ = 0;
+    qint64 workCount_ = 0;
+    QByteArray pendingLines_;
 };
