@@ -4,6 +4,7 @@
 
 #include "tools/screenshot/FrameworkWindows.h"
 #include "tools/screenshot/LauncherWindows.h"
+#include "tools/screenshot/NetToolWindows.h"
 
 const std::vector<TWindowEntry>& RegisteredWindows()
 {
@@ -11,6 +12,7 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"framework-buttons", CreateButtonSample},
         {"launcher-select-tecnico", CreateSelectTecnicoSample},
         {"launcher-status-note", CreateStatusNoteSample},
+        {"nettool-internet", CreateInternetSample},
     };
     return windows;
 }
