@@ -1,10 +1,10 @@
 // Operation states of the tool: none (noNone) until BeginOperation(kind)
 // makes `kind` the running one; EndOperation and FailOperation return to
-// none, and so does the next BeginOperation after a download (which, like
-// the original, does not end its operation). A dial waits in a loop that
-// processes events while `dialling_` is set; the progress window's state
-// notifications clear it. A download runs `transfer_`, which
-// CancelOperation aborts.
+// none. A download does not end its operation when it succeeds: its last
+// report is the end of the body, and the next BeginOperation replaces it.
+// A dial waits in a loop that processes events while `dialling_` is set;
+// the progress window's state notifications clear it. A download runs
+// `transfer_`, which CancelOperation aborts.
 #include "nettool/NetTool.h"
 
 #include "framework/DesignFont.h"
@@ -227,6 +227,9 @@ void TNetTool::CancelOperation()
         break;
     case noFtp:
     case noHttp:
+        // The request also stands for a transfer not yet connected: the
+        // next progress report ends it.
+        cancelRequested_ = true;
         DisconnectHTTP();
         break;
     case noNone:

@@ -4,7 +4,7 @@
 #include "framework/ExtButt.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestSupport.h"
-#include "tests/nettool/StallingHttpServer.h"
+#include "tests/common/StallingHttpServer.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "tests/nettool/StallingHttpServer.h"
+#include "tests/common/StallingHttpServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
