@@ -94,7 +94,6 @@ void TFDownload::Layout()
     laAccion->SetWordWrap(true);
     laAccion->SetCaption(QStringLiteral("Iniciando proceso..."));
 
-    // Bottoms stack lowest first: the buttons under the progress bar.
     paProgreso = new TExtPanel(this);
     paProgreso->setObjectName(QStringLiteral("paProgreso"));
     paProgreso->setGeometry(0, 81, 349, 28);
@@ -111,9 +110,10 @@ void TFDownload::Layout()
     buCancelar->setGeometry(132, 7, 90, 22);
     buCancelar->SetOnClick([this](QObject*) { buCancelarClick(); });
 
+    // Bottoms stack lowest first: the buttons go under the progress bar.
     SetControlAlign(paTexto, alTop);
-    SetControlAlign(paProgreso, alBottom);
     SetControlAlign(paBotones, alBottom);
+    SetControlAlign(paProgreso, alBottom);
 
     NetTool_ = new TNetTool(this);
     NetTool_->setObjectName(QStringLiteral("NetTool"));
@@ -174,7 +174,8 @@ void TFDownload::ShowText(const QString& text)
     const int border = paTexto->BorderWidth();
     // The width first: the label fits its height to the text at that width.
     laAccion->resize(paTexto->width() - 2 * border, laAccion->height());
-    laAccion->SetCaption(text);
+    // A carriage return breaks the line, as the texts expect.
+    laAccion->SetCaption(QString(text).replace(u'\r', u'\n'));
     laAccion->move((paTexto->width() - laAccion->width()) / 2, 2 * border);
     paTexto->resize(paTexto->width(), laAccion->height() + 4 * border);
 }

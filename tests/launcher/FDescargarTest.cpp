@@ -143,7 +143,7 @@ TEST_F(DownloadDialog, CancelButtonStopsTheTransferAndLeavesNoFile)
     EXPECT_FALSE(QFile::exists(DownloadPath(fileName)));
     EXPECT_TRUE(proxy.WaitClientClosed(20000));
     ASSERT_EQ(seen.size(), 1);
-    EXPECT_TRUE(seen.first().startsWith(QStringLiteral("Descargando :     4 KB de   976 KB\r\r")))
+    EXPECT_TRUE(seen.first().startsWith(QStringLiteral("Descargando :     4 KB de   976 KB\n\n")))
         << seen.first().toStdString();
 }
 
@@ -168,7 +168,13 @@ TEST(DownloadDialogLayout, StartFitsTheDialogAndProgressShowsFigures)
 
     dialog.NetToolProgress(1000000, 2500000);
     EXPECT_EQ(dialog.ProgressBar()->Position(), 40);
-    EXPECT_TRUE(dialog.ActionLabel()->text().startsWith(QStringLiteral("Descargando :   976 KB de  2441 KB\r\r")));
+    EXPECT_TRUE(dialog.ActionLabel()->text().startsWith(QStringLiteral("Descargando :   976 KB de  2441 KB\n\n")));
+    // Under the text, the progress bar, then the button row at the bottom.
+    const auto* paProgreso = dialog.findChild<TExtPanel*>(QStringLiteral("paProgreso"));
+    const auto* paBotones = dialog.findChild<TExtPanel*>(QStringLiteral("paBotones"));
+    ASSERT_TRUE(paProgreso && paBotones);
+    EXPECT_EQ(paBotones->geometry(), QRect(0, 109, 349, 35));
+    EXPECT_EQ(paProgreso->geometry(), QRect(0, 81, 349, 28));
     const auto* paTexto = dialog.findChild<TExtPanel*>(QStringLiteral("paTexto"));
     ASSERT_NE(paTexto, nullptr);
     EXPECT_EQ(dialog.ActionLabel()->geometry(), QRect(6, 12, paTexto->width() - 12, dialog.ActionLabel()->height()))

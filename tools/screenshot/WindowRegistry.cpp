@@ -12,6 +12,7 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"framework-buttons", CreateButtonSample},
         {"launcher-select-tecnico", CreateSelectTecnicoSample},
         {"launcher-status-note", CreateStatusNoteSample},
+        {"launcher-download", CreateDownloadSample},
         {"nettool-internet", CreateInternetSample},
     };
     return windows;
