@@ -1,8 +1,8 @@
 #include "launcher/ServerCommand.h"
 
 #include "framework/Exceptions.h"
-#include "launcher/BlankText.h"
 #include "framework/ProgramLauncher.h"
+#include "launcher/BlankText.h"
 
 #include <algorithm>
 

@@ -28,7 +28,7 @@ trap 'exit 130' INT TERM
 
 headless=0
 if [ -z "${DISPLAY:-}" ]; then
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -noreset -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     pids+=($!)
     while [ ! -s "$work/display" ]; do sleep 0.1; done
     export DISPLAY=":$(cat "$work/display")"

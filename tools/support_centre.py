@@ -29,6 +29,15 @@ import time
 DOCUMENT_PATH = "/dizovararizozo/ip4.dat"
 
 
+def close_listening(listening):
+    # Shut down first: a bare close leaves a thread's blocked accept listening.
+    try:
+        listening.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+    listening.close()
+
+
 class DocumentServer:
     """HTTP/1.1 on 127.0.0.1: `routes` maps a path to (status, body bytes);
     other paths are 404. With `silent`, connections are accepted and never
@@ -84,7 +93,7 @@ class DocumentServer:
 
     def close(self):
         if self._silent:
-            self._socket.close()
+            close_listening(self._socket)
             for connection in self._held:
                 connection.close()
         else:
@@ -133,7 +142,7 @@ class PlainListener:
         return self.banners[0] if self.banners else None
 
     def close(self):
-        self._socket.close()
+        close_listening(self._socket)
         for connection in self._connections:
             connection.close()
 

@@ -140,3 +140,9 @@ quint16 UnusedLocalPort()
     ::close(ListenLocal(port, false));
     return port;
 }
+
+void ClearProxyEnvironment()
+{
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+}

@@ -39,3 +39,7 @@ private:
 
 // A port on 127.0.0.1 on which nothing listens: connecting is refused.
 quint16 UnusedLocalPort();
+
+// Drops the proxy variables of the environment, which libcurl would
+// otherwise apply to the tests' requests to 127.0.0.1 as well.
+void ClearProxyEnvironment();

@@ -12,6 +12,7 @@ texts themselves are checked by the in-process launcher tests.
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -23,25 +24,12 @@ SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 
 from support_centre import DOCUMENT_PATH, DocumentServer, PlainListener  # noqa: E402
+from xvfb_display import start_xvfb  # noqa: E402
 
 LAUNCHER = None  # set from the command line
 
 SUCCESS = "El Servicio de Dizovararizozo se ha iniciado correctamente."
 
-
-def start_xvfb():
-    """Xvfb on a display number it picks itself (-displayfd): free by design."""
-    read_end, write_end = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                "-nolisten", "tcp"], pass_fds=[write_end],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        process.kill()
-        raise RuntimeError("Xvfb did not start")
-    return process, ":" + number
 
 
 def xdotool(*args, env):
@@ -255,10 +243,11 @@ class LauncherRoad(unittest.TestCase):
 
     def test_connection_refused(self):
         self.install_server()
-        closed = PlainListener(0)
-        url = "http://127.0.0.1:%d%s" % (closed.port, DOCUMENT_PATH)
-        closed.close()
-        self.write_settings(url)
+        # Bound but not listening: the port stays ours and refuses.
+        closed = socket.socket()
+        closed.bind(("127.0.0.1", 0))
+        self.closers.append(closed.close)
+        self.write_settings("http://127.0.0.1:%d%s" % (closed.getsockname()[1], DOCUMENT_PATH))
         self.run_launcher()
         self.answer_box("Dizovararizozo")
         self.assert_nothing_started()

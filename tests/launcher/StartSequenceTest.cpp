@@ -29,10 +29,11 @@ const QString kSuccess = "El Servicio de Dizovararizozo se ha iniciado correctam
 // The launcher runs in a folder of its own holding a stand-in WinVnc4.exe
 // that records each command line it receives (one line per call, each
 // argument in brackets); the real server is exercised end to end.
-class StartSequence : public testing::Test {
+class StartSequenceWithStandInServer : public testing::Test {
 protected:
     void SetUp() override
     {
+        ClearProxyEnvironment();
         saved_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
         // The installer's address is fixed: a proxy nobody listens on keeps
@@ -113,7 +114,7 @@ TTestHttpServer::THandler Serving(const QByteArray& document)
     return [document](const QByteArray&) { return TTestHttpServer::Reply("HTTP/1.1 200 OK", document); };
 }
 
-TEST_F(StartSequence, StartsTheServerAndSendsItToTheAddress)
+TEST_F(StartSequenceWithStandInServer, StartsTheServerAndSendsItToTheAddress)
 {
     InstallRecordingServer();
     TTestHttpServer server(Serving("10.1.2.3:5500\r\n"));
@@ -126,7 +127,7 @@ TEST_F(StartSequence, StartsTheServerAndSendsItToTheAddress)
     EXPECT_TRUE(server.Requests().first().contains("\r\nCache-Control: no-cache\r\n"));
 }
 
-TEST_F(StartSequence, ChosenTechnicianGivesThePort)
+TEST_F(StartSequenceWithStandInServer, ChosenTechnicianGivesThePort)
 {
     InstallRecordingServer();
     TTestHttpServer server(Serving("127.0.0.1:5500\n[Tecnicos]\nAna=5901\nLuis=5902\nEva=5903\n"));
@@ -144,7 +145,7 @@ TEST_F(StartSequence, ChosenTechnicianGivesThePort)
     EXPECT_EQ(Calls(2), QStringList({"[-noconsole]", "[-connect][127.0.0.1:5902]"}));
 }
 
-TEST_F(StartSequence, CancelledChoiceStartsNothing)
+TEST_F(StartSequenceWithStandInServer, CancelledChoiceStartsNothing)
 {
     InstallRecordingServer();
     TTestHttpServer server(Serving("127.0.0.1:5500\n[Tecnicos]\nAna=5901\n"));
@@ -160,14 +161,14 @@ TEST_F(StartSequence, CancelledChoiceStartsNothing)
     EXPECT_TRUE(NothingStarted());
 }
 
-TEST_F(StartSequence, MissingServerProgramEndsBeforeTheFetch)
+TEST_F(StartSequenceWithStandInServer, MissingServerProgramEndsBeforeTheFetch)
 {
     TTestHttpServer server(Serving("127.0.0.1:5500"));
     EXPECT_EQ(Run(server.Url("/ip4.dat")), kNotInstalled);
     EXPECT_TRUE(server.Requests().isEmpty());
 }
 
-TEST_F(StartSequence, FetchFailuresNameTheUrlAndTheReason)
+TEST_F(StartSequenceWithStandInServer, FetchFailuresNameTheUrlAndTheReason)
 {
     InstallRecordingServer();
     TTestHttpServer notFound([](const QByteArray&) { return TTestHttpServer::Reply("HTTP/1.1 404 Not Found", "x"); });
@@ -179,7 +180,7 @@ TEST_F(StartSequence, FetchFailuresNameTheUrlAndTheReason)
     EXPECT_TRUE(NothingStarted());
 }
 
-TEST_F(StartSequence, SilentServerEndsWithTheFetchError)
+TEST_F(StartSequenceWithStandInServer, SilentServerEndsWithTheFetchError)
 {
     TTestHttpServer silent([](const QByteArray&) { return std::nullopt; });
     const QString url = silent.Url("/ip4.dat");
@@ -192,7 +193,7 @@ TEST_F(StartSequence, SilentServerEndsWithTheFetchError)
     }
 }
 
-TEST_F(StartSequence, UnsafeAddressIsRefusedBeforeAnythingStarts)
+TEST_F(StartSequenceWithStandInServer, UnsafeAddressIsRefusedBeforeAnythingStarts)
 {
     InstallRecordingServer();
     for (const QByteArray& document : {QByteArray("-rfbauth /tmp/x"), QByteArray("host\tx:1")}) {
@@ -202,7 +203,7 @@ TEST_F(StartSequence, UnsafeAddressIsRefusedBeforeAnythingStarts)
     EXPECT_TRUE(NothingStarted());
 }
 
-TEST_F(StartSequence, EmptyDocumentConnectsToAnEmptyAddress)
+TEST_F(StartSequenceWithStandInServer, EmptyDocumentConnectsToAnEmptyAddress)
 {
     InstallRecordingServer();
     TTestHttpServer server(Serving(""));
@@ -211,7 +212,7 @@ TEST_F(StartSequence, EmptyDocumentConnectsToAnEmptyAddress)
     EXPECT_EQ(Calls(2), QStringList({"[-noconsole]", "[-connect][][-v]"}));
 }
 
-TEST_F(StartSequence, StartButtonReadsTheUrlFromTheSettings)
+TEST_F(StartSequenceWithStandInServer, StartButtonReadsTheUrlFromTheSettings)
 {
     InstallRecordingServer();
     TTestHttpServer server([](const QByteArray&) { return TTestHttpServer::Reply("HTTP/1.1 404 Not Found", ""); });
@@ -237,7 +238,7 @@ TEST_F(StartSequence, StartButtonReadsTheUrlFromTheSettings)
     EXPECT_TRUE(NothingStarted());
 }
 
-TEST_F(StartSequence, MainWindowRunsOnceFromItsPostedStartMessage)
+TEST_F(StartSequenceWithStandInServer, MainWindowRunsOnceFromItsPostedStartMessage)
 {
     TMessageBoxAnswerer answerer;
     RunMainWindow(answerer, 1);

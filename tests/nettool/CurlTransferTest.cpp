@@ -9,6 +9,11 @@
 
 namespace {
 
+class CurlTransfer : public testing::Test {
+protected:
+    void SetUp() override { ClearProxyEnvironment(); }
+};
+
 QByteArray GetBody(TCurlTransfer& transfer, const QString& url)
 {
     QByteArray body;
@@ -28,7 +33,7 @@ QString GetError(const QString& url, std::chrono::seconds idle = kDefaultIdleTim
     return QStringLiteral("<no error>");
 }
 
-TEST(CurlTransfer, GetsWholeBodyWithHttp11AndTheAddedHeader)
+TEST_F(CurlTransfer, GetsWholeBodyWithHttp11AndTheAddedHeader)
 {
     QByteArray body(100000, 'x');
     body.prepend("10.0.0.1:5500\r\n[Tecnicos]\r\n");
@@ -42,7 +47,7 @@ TEST(CurlTransfer, GetsWholeBodyWithHttp11AndTheAddedHeader)
     EXPECT_TRUE(request.contains("\r\nCache-Control: no-cache\r\n")) << request.constData();
 }
 
-TEST(CurlTransfer, ErrorRepliesRaiseTheirStatusLine)
+TEST_F(CurlTransfer, ErrorRepliesRaiseTheirStatusLine)
 {
     struct Case {
         const char* name;
@@ -64,13 +69,13 @@ TEST(CurlTransfer, ErrorRepliesRaiseTheirStatusLine)
     }
 }
 
-TEST(CurlTransfer, RefusedConnectionIsSaidInSpanish)
+TEST_F(CurlTransfer, RefusedConnectionIsSaidInSpanish)
 {
     EXPECT_EQ(GetError(QStringLiteral("http://127.0.0.1:%1/doc").arg(UnusedLocalPort())),
               "Conexión rechazada por el servidor.");
 }
 
-TEST(CurlTransfer, SilentServerIsGivenUpAfterTheIdleTimeout)
+TEST_F(CurlTransfer, SilentServerIsGivenUpAfterTheIdleTimeout)
 {
     TTestHttpServer server([](const QByteArray&) { return std::nullopt; });
     EXPECT_EQ(GetError(server.Url("/doc"), std::chrono::seconds(1)),
@@ -78,13 +83,13 @@ TEST(CurlTransfer, SilentServerIsGivenUpAfterTheIdleTimeout)
     EXPECT_EQ(server.Requests().size(), 1);
 }
 
-TEST(CurlTransfer, OnlyHttpAndHttpsAreFetched)
+TEST_F(CurlTransfer, OnlyHttpAndHttpsAreFetched)
 {
     EXPECT_EQ(GetError(QStringLiteral("file:///etc/hostname")), "La dirección no es válida.");
     EXPECT_EQ(GetError(QStringLiteral("ftp://127.0.0.1/x")), "La dirección no es válida.");
 }
 
-TEST(CurlTransfer, ProxyOfTheEnvironmentIsUsed)
+TEST_F(CurlTransfer, ProxyOfTheEnvironmentIsUsed)
 {
     TTestHttpServer proxy([](const QByteArray&) { return TTestHttpServer::Reply("HTTP/1.1 200 OK", "via proxy"); });
     qputenv("http_proxy", proxy.Url(QString()).toUtf8());
@@ -98,7 +103,7 @@ TEST(CurlTransfer, ProxyOfTheEnvironmentIsUsed)
 
 // A real TLS server (python3's ssl over a fresh self-signed certificate):
 // the certificate is not trusted, so the fetch must refuse it.
-TEST(CurlTransfer, UntrustedCertificateIsRefused)
+TEST_F(CurlTransfer, UntrustedCertificateIsRefused)
 {
     QTemporaryDir dir;
     const QString cert = dir.filePath("cert.pem");
