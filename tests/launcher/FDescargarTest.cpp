@@ -78,9 +78,15 @@ TEST(InstallerArguments, AutoAndTheSharedFolderVnc)
 // machine; the file lands in the executable's folder and is removed after.
 class DownloadDialog : public testing::Test {
 protected:
+    void SetUp() override
+    {
+        ClearProxyEnvironment();
+        qputenv("no_proxy", "");
+    }
     void TearDown() override
     {
         qunsetenv("http_proxy");
+        qunsetenv("no_proxy");
         QFile::remove(DownloadPath(fileName));
     }
     void UseProxy(const QString& url) { qputenv("http_proxy", url.toUtf8()); }
@@ -190,6 +196,7 @@ protected:
     {
         saved_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+        ClearProxyEnvironment();
         qputenv("no_proxy", "");
     }
     void TearDown() override

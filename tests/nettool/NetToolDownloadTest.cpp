@@ -23,6 +23,7 @@ class DownloadFromLocalServer : public testing::Test {
 protected:
     DownloadFromLocalServer()
     {
+        ClearProxyEnvironment();
         destination.open(QIODevice::WriteOnly);
         tool.SetOnMessage([this](QObject*, const QString& text) { messages.append(text); });
         tool.SetOnError([this](QObject*, const QString& text) { errors.append(text); });
