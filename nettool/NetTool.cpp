@@ -167,24 +167,24 @@ void TNetTool::BeginOperation(TNetOperation kind)
 {
     if (kind == noDialUp)
         LoadDialUp();
+    ClearOperation(kind);
+    ReportProgress(0, 100);
+}
+
+void TNetTool::EndOperation()
+{
+    ClearOperation(noNone);
+    ReportProgress(100, 100);
+}
+
+void TNetTool::ClearOperation(TNetOperation kind)
+{
     failed_ = false;
     errorText_.clear();
     cancelRequested_ = false;
     operation_ = kind;
     window_->StatusLabel()->SetCaption(QString());
     window_->StatusLabel()->repaint();
-    ReportProgress(0, 100);
-}
-
-void TNetTool::EndOperation()
-{
-    failed_ = false;
-    errorText_.clear();
-    cancelRequested_ = false;
-    operation_ = noNone;
-    window_->StatusLabel()->SetCaption(QString());
-    window_->StatusLabel()->repaint();
-    ReportProgress(100, 100);
 }
 
 void TNetTool::FailOperation(const QString& text)

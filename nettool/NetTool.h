@@ -127,6 +127,9 @@ public:
 private:
     friend class TFInternet;
 
+    // No failure, no error text, no cancel request, `kind` running and the
+    // status line empty.
+    void ClearOperation(TNetOperation kind);
     // A state notification of the running dial.
     void DialEvent(int state, int error);
     void WaitForDial();

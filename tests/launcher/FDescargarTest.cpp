@@ -11,7 +11,6 @@
 #include "framework/ExtOtros.h"
 #include "framework/ExtPanel.h"
 #include "framework/WindowMessage.h"
-#include "tests/common/StallingHttpServer.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestSupport.h"
 
@@ -26,6 +25,17 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A server that announces `announced` bytes, sends `sent` and then holds the
+// connection open.
+std::unique_ptr<TTestHttpServer> StallingServer(qint64 announced, const QByteArray& sent)
+{
+    auto server = std::make_unique<TTestHttpServer>([announced, sent](const QByteArray&) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(announced) + "\r\n\r\n" + sent;
+    });
+    server->HoldConnectionsOpen();
+    return server;
+}
 
 TEST(DownloadTexts, SpeedAndTimeLeft)
 {
@@ -131,8 +141,8 @@ TEST_F(DownloadDialog, FailedOrRefusedTransferLeavesNoFile)
 
 TEST_F(DownloadDialog, CancelButtonStopsTheTransferAndLeavesNoFile)
 {
-    TStallingHttpServer proxy(1000000, QByteArray(5000, 'k'));
-    UseProxy(proxy.Url(QString()));
+    const auto proxy = StallingServer(1000000, QByteArray(5000, 'k'));
+    UseProxy(proxy->Url(QString()));
     QStringList seen;
     // The user clicks Cancelar once the dialog shows the first data.
     QTimer user;
@@ -147,7 +157,7 @@ TEST_F(DownloadDialog, CancelButtonStopsTheTransferAndLeavesNoFile)
     user.start(5);
     EXPECT_FALSE(RunDownloadDialog(fileName));
     EXPECT_FALSE(QFile::exists(DownloadPath(fileName)));
-    EXPECT_TRUE(proxy.WaitClientClosed(20000));
+    EXPECT_TRUE(proxy->WaitClientClosed(20000));
     ASSERT_EQ(seen.size(), 1);
     EXPECT_TRUE(seen.first().startsWith(QStringLiteral("Descargando :     4 KB de   976 KB\n\n")))
         << seen.first().toStdString();
@@ -255,8 +265,8 @@ TEST_F(InstallationStage, DownloadedInstallerRunsAndTheSequenceGoesOn)
 
 TEST_F(InstallationStage, CancelledDownloadEndsNotInstalledWithNoFileLeft)
 {
-    TStallingHttpServer proxy(1000000, QByteArray(5000, 'k'));
-    qputenv("http_proxy", proxy.Url(QString()).toUtf8());
+    const auto proxy = StallingServer(1000000, QByteArray(5000, 'k'));
+    qputenv("http_proxy", proxy->Url(QString()).toUtf8());
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<TFDownload*>(QApplication::activeModalWidget());

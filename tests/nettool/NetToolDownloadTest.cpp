@@ -4,7 +4,6 @@
 #include "framework/ExtButt.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestSupport.h"
-#include "tests/common/StallingHttpServer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -138,7 +137,9 @@ TEST_F(DownloadFromLocalServer, ErrorReplyFailsWithItsStatusAndWritesNothing)
 TEST_F(DownloadFromLocalServer, CancelClosesTheConnectionAndKeepsWhatArrived)
 {
     const QByteArray part(5000, 'k');
-    TStallingHttpServer server(1000000, part);
+    // Announces more than it sends, then holds the connection open.
+    TTestHttpServer server([&](const QByteArray&) { return "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + part; });
+    server.HoldConnectionsOpen();
     TExtButton* cancel = tool.ProgressWindow()->CancelButton();
     tool.SetOnProgress([&](QObject*, qint64 current, qint64) {
         if (current == part.size())
