@@ -265,6 +265,11 @@ void TCurlTransfer::Abort()
     d_->aborted = true;
 }
 
+long TCurlTransfer::StatusCode() const
+{
+    return d_->statusCode;
+}
+
 void TCurlTransfer::Get(const QString& url, const std::function<void(QByteArrayView)>& sink)
 {
     d_->statusLine.clear();

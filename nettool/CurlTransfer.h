@@ -62,6 +62,9 @@ public:
     // is closed.
     void Abort();
 
+    // The HTTP status of the last reply; 0 before any.
+    long StatusCode() const;
+
 private:
     struct Private;
     std::unique_ptr<Private> d_;

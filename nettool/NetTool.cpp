@@ -264,7 +264,19 @@ void TNetTool::Download(const QString& url, const QString& userName, QIODevice* 
         transfer.SetOnIdle([] { QCoreApplication::processEvents(); });
         transfer_ = &transfer;
         const auto forget = qScopeGuard([this] { transfer_ = nullptr; });
-        transfer.Get(url, [this, stream](QByteArrayView block) { Received(block, stream); });
+        const auto sink = [this, stream](QByteArrayView block) { Received(block, stream); };
+        try {
+            transfer.Get(url, sink);
+        } catch (const ENetError&) {
+            constexpr long kUnauthorized = 401;
+            QString retryUser = userName;
+            QString retryPassword = password;
+            if (transfer.StatusCode() != kUnauthorized || !onHttpAuthorization_
+                || !onHttpAuthorization_(this, retryUser, retryPassword))
+                throw;
+            transfer.SetCredentials(retryUser, retryPassword, true);
+            transfer.Get(url, sink);
+        }
         WorkEnd();
     } catch (const Exception& error) {
         FailOperation(error.Message());

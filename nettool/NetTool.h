@@ -24,6 +24,9 @@ enum TNetOperation { noNone = 0, noDialUp = 1, noFtp = 2, noHttp = 4 };
 
 using TNetTextEvent = std::function<void(QObject* sender, const QString& text)>;
 using TNetProgressEvent = std::function<void(QObject* sender, qint64 current, qint64 total)>;
+// Asked when a server refuses a download for want of credentials: true
+// (with `userName` and `password` filled in) tries once more with them.
+using THttpAuthorizationEvent = std::function<bool(QObject* sender, QString& userName, QString& password)>;
 
 // The status text of a dial-up connection state.
 QString RasStateText(int state);
@@ -84,6 +87,8 @@ public:
     void SetOnError(TNetTextEvent handler) { onError_ = std::move(handler); }
     const TNetProgressEvent& OnProgress() const { return onProgress_; }
     void SetOnProgress(TNetProgressEvent handler) { onProgress_ = std::move(handler); }
+    const THttpAuthorizationEvent& OnHttpAuthorization() const { return onHttpAuthorization_; }
+    void SetOnHttpAuthorization(THttpAuthorizationEvent handler) { onHttpAuthorization_ = std::move(handler); }
     // Each complete line of a download as it arrives.
     const TNetTextEvent& OnGetHttpLine() const { return onGetHttpLine_; }
     void SetOnGetHttpLine(TNetTextEvent handler) { onGetHttpLine_ = std::move(handler); }
@@ -149,6 +154,7 @@ private:
     TNetTextEvent onError_;
     TNetProgressEvent onProgress_;
     TNetTextEvent onGetHttpLine_;
+    THttpAuthorizationEvent onHttpAuthorization_;
     bool basicAuthentication_ = false;
 
     TNetOperation operation_ = noNone;

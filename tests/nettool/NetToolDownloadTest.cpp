@@ -167,6 +167,32 @@ TEST_F(DownloadFromLocalServer, RedirectsAreFollowedAndCredentialsSentWithBasicA
     EXPECT_TRUE(server.Requests().first().contains("\r\nAuthorization: Basic YW5hOng=\r\n"));
 }
 
+TEST_F(DownloadFromLocalServer, RefusedCredentialsAreAskedOfTheAuthorizationEvent)
+{
+    TTestHttpServer server([](const QByteArray& request) {
+        if (request.contains("\r\nAuthorization: Basic YW5hOng=\r\n"))
+            return TTestHttpServer::Reply("HTTP/1.1 200 OK", "dentro");
+        return TTestHttpServer::Reply("HTTP/1.1 401 Unauthorized", "fuera", "WWW-Authenticate: Basic realm=\"x\"\r\n");
+    });
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered);
+        errors.clear();
+        destination.buffer().clear();
+        destination.seek(0);
+        QStringList asked;
+        tool.SetOnHttpAuthorization([&](QObject*, QString& user, QString& password) {
+            asked.append(user);
+            user = QStringLiteral("ana");
+            password = QStringLiteral("x");
+            return answered;
+        });
+        tool.Download(server.Url("/privado"), QStringLiteral("nadie"), &destination, QStringLiteral("mal"));
+        EXPECT_EQ(asked, QStringList{QStringLiteral("nadie")});
+        EXPECT_EQ(errors, answered ? QStringList{} : QStringList{QStringLiteral("HTTP/1.1 401 Unauthorized")});
+        EXPECT_EQ(destination.data(), answered ? QByteArray("dentro") : QByteArray());
+    }
+}
+
 TEST_F(DownloadFromLocalServer, FtpAddressDownloadsThroughTheSamePath)
 {
     if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import pyftpdlib")})
