@@ -5,6 +5,8 @@
 #include "launcher/FTel.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/ServicePreparation.h"
+#include "nettool/DialUpScripted.h"
+#include "nettool/NetTool.h"
 
 #include "framework/AppPaths.h"
 #include "framework/ExtButt.h"
@@ -200,7 +202,7 @@ TEST(DownloadDialogLayout, StartFitsTheDialogAndProgressShowsFigures)
 
 // The installation stage within the start sequence: no server program, the
 // installer comes through the proxy, runs, and puts the server in place.
-class InstallationStage : public testing::Test {
+class InstallationStageThroughProxy : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -237,7 +239,7 @@ protected:
     QString saved_;
 };
 
-TEST_F(InstallationStage, DownloadedInstallerRunsAndTheSequenceGoesOn)
+TEST_F(InstallationStageThroughProxy, DownloadedInstallerRunsAndTheSequenceGoesOn)
 {
     QFile ini(ExecutableSiblingPath(".INI"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -263,7 +265,22 @@ TEST_F(InstallationStage, DownloadedInstallerRunsAndTheSequenceGoesOn)
     EXPECT_EQ(answerer.Texts(), QStringList{QStringLiteral("El Servicio de Dizovararizozo se ha iniciado correctamente.")});
 }
 
-TEST_F(InstallationStage, CancelledDownloadEndsNotInstalledWithNoFileLeft)
+TEST_F(InstallationStageThroughProxy, InstallerAlreadyPresentRunsWithoutDownload)
+{
+    const QString installer = DownloadPath(QString::fromLatin1(kInstallerFileName));
+    QFile script(installer);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    // Written without its execute bit: the stage sets it.
+    script.write("#!/bin/sh\nprintf '[%s]' \"$@\" > WinVnc4.exe; echo >> WinVnc4.exe\n");
+    script.close();
+    TTestHttpServer proxy([](const QByteArray&) { return TTestHttpServer::Reply("HTTP/1.1 200 OK", "no"); });
+    qputenv("http_proxy", proxy.Url(QString()).toUtf8());
+    InstallationStage(QStringLiteral("WinVnc4.exe"));
+    EXPECT_EQ(WaitForFile(QStringLiteral("WinVnc4.exe")), QStringLiteral("[-auto][\\Vnc]\n"));
+    EXPECT_TRUE(proxy.Requests().isEmpty());
+}
+
+TEST_F(InstallationStageThroughProxy, CancelledDownloadEndsNotInstalledWithNoFileLeft)
 {
     const auto proxy = StallingServer(1000000, QByteArray(5000, 'k'));
     qputenv("http_proxy", proxy->Url(QString()).toUtf8());
@@ -286,6 +303,42 @@ TEST_F(InstallationStage, CancelledDownloadEndsNotInstalledWithNoFileLeft)
     EXPECT_EQ(message, QStringLiteral("El Servicio de Dizovararizozo no está instalado en este sistema."));
     EXPECT_FALSE(QFile::exists(DownloadPath(QString::fromLatin1(kInstallerFileName))));
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("WinVnc4.exe"))));
+}
+
+TEST(DialUpStageWithScriptedStandIn, DialsTheConfiguredEntryUnlessBlankAndSwallowsFailures)
+{
+    struct Case {
+        const char* name;
+        QByteArray settings;
+        int dials;
+    };
+    const Case cases[] = {
+        {"no entry", "[CONEXION]\r\nUSUARIORAS=ana\r\n", 0},
+        {"blank entry", "[CONEXION]\r\nNOMBRERAS=\"   \"\r\n", 0},
+        {"entry that never connects", "[CONEXION]\r\nNOMBRERAS=Casa\r\nUSUARIORAS=ana\r\nCLAVERAS=secreto\r\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile ini(ExecutableSiblingPath(".INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(c.settings);
+        ini.close();
+        auto service = std::make_shared<TDialUpScripted>();
+        for (int i = 0; i < 3; ++i)
+            service->AddAttempt({0, {{kRasStateOpenPort, 0}, {kRasStateDisconnected, 678}}});
+        SetDialUpLoader([service] { return service; });
+        TNetTool tool;
+        DialUpStage(tool);
+        ASSERT_EQ(service->Dialled().size(), c.dials);
+        if (c.dials > 0) {
+            EXPECT_EQ(service->Dialled().first().entryName, QStringLiteral("Casa"));
+            EXPECT_EQ(service->Dialled().first().userName, QStringLiteral("ana"));
+            EXPECT_EQ(service->Dialled().first().password, QStringLiteral("secreto"));
+            EXPECT_TRUE(tool.Failed());
+        }
+        SetDialUpLoader(nullptr);
+        QFile::remove(ExecutableSiblingPath(".INI"));
+    }
 }
 
 } // namespace
