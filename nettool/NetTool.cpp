@@ -165,6 +165,7 @@ void TNetTool::SetShowWindow(bool value)
 
 void TNetTool::BeginOperation(TNetOperation kind)
 {
+    Q_ASSERT(kind != noNone);
     if (kind == noDialUp)
         LoadDialUp();
     ClearOperation(kind);
@@ -366,6 +367,7 @@ void TNetTool::Dial(const QString& entryName, const QString& userName, const QSt
 
 void TNetTool::WaitForDial()
 {
+    Q_ASSERT(operation_ == noDialUp && !dialling_);
     dialling_ = true;
     while (dialling_ && !cancelRequested_)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

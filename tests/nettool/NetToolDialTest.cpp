@@ -201,9 +201,9 @@ TEST_F(DialWithScriptedStandIn, ServiceErrorsEndTheOperation)
 
 TEST_F(DialWithScriptedStandIn, ServiceThatCannotBeLoadedFailsTheDial)
 {
-    SetDialUpLoader([]() -> std::shared_ptr<TDialUp> { RaiseCannotLoad(QStringLiteral("rasapi")); });
+    SetDialUpLoader([]() -> std::shared_ptr<TDialUp> { RaiseCannotLoad(QStringLiteral("marcador")); });
     tool.Dial(QStringLiteral("Casa"), QString(), QString(), 3);
-    EXPECT_EQ(errors, QStringList{QStringLiteral("No es posible cargar la librería 'rasapi'")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("No es posible cargar la librería 'marcador'")});
     EXPECT_TRUE(messages.isEmpty());
 }
 
