@@ -1,8 +1,13 @@
 #include "framework/ProgramLauncher.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+
+#include <signal.h>
 
 namespace {
 
@@ -60,7 +65,9 @@ QStringList SplitCommandLine(const QString& text)
     return words;
 }
 
-int ExecProgram(const QString& program, const QStringList& arguments)
+namespace {
+
+int StartDetached(const QString& program, const QStringList& arguments, qint64* pid)
 {
     const QString path = QDir::current().absoluteFilePath(program);
     if (!QFileInfo(path).isFile())
@@ -70,7 +77,41 @@ int ExecProgram(const QString& program, const QStringList& arguments)
     process.setArguments(arguments);
     process.setWorkingDirectory(QDir::currentPath());
     process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached())
+    if (!process.startDetached(pid))
         return kExecCannotStart;
     return kExecFirstSuccess;
+}
+
+// Whether process `pid` still runs: it exists and is not a zombie that
+// nobody reaps (containers often lack an init that would).
+bool IsRunning(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd < 0 || line.mid(nameEnd + 2, 1) != "Z";
+}
+
+} // namespace
+
+int ExecProgram(const QString& program, const QStringList& arguments)
+{
+    return StartDetached(program, arguments, nullptr);
+}
+
+int ExecProgramAndWait(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    qint64 pid = 0;
+    const int result = StartDetached(program, arguments, &pid);
+    if (result < kExecFirstSuccess)
+        return result;
+    QElapsedTimer waited;
+    waited.start();
+    while (IsRunning(pid) && waited.elapsed() < timeoutMs)
+        QThread::msleep(20);
+    return result;
 }

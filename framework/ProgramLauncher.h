@@ -24,3 +24,8 @@ inline constexpr int kExecCannotStart = 11;
 // Returns kExecFirstSuccess or more when the process started, otherwise
 // kExecFileNotFound or kExecCannotStart.
 int ExecProgram(const QString& program, const QStringList& arguments);
+
+// ExecProgram, then waits until the program ends but no longer than
+// `timeoutMs`; a program still running then goes on by itself. The program
+// has no window of its own to hide and reads no input.
+int ExecProgramAndWait(const QString& program, const QStringList& arguments, int timeoutMs);

@@ -12,6 +12,8 @@
 #include "launcher/LauncherSettings.h"
 #include "launcher/SelectTecnico.h"
 #include "launcher/ServerCommand.h"
+#include "launcher/ServicePreparation.h"
+#include "nettool/NetTool.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -26,10 +28,10 @@ namespace {
 
 constexpr int kStartMessage = WM_USER + 1;
 
-// Dial-up and service installation come here; until then the stage only
-// makes sure the server program is in place.
-void PrepareService(const QString& serverPath)
+void PrepareService(const QString& serverPath, TNetTool& netTool)
 {
+    DialUpStage(netTool);
+    InstallationStage(serverPath);
     if (!QFile::exists(serverPath))
         RaiseVlException(QStringLiteral("El Servicio de Dizovararizozo no está instalado en este sistema."));
 }
@@ -94,7 +96,8 @@ void StartRemoteAccess(const QString& serverFolder, const QString& url, const QS
     const QString serverPath = ServerPath(serverFolder);
     {
         std::unique_ptr<QWidget> note;
-        PrepareService(serverPath);
+        TNetTool netTool;
+        PrepareService(serverPath, netTool);
         ShowStatusNote(note, QStringLiteral("Recibiendo parámetros de conexión de Velkaro..."));
         const QString address = ParseConnectionParameters(FetchConnectionDocument(url), &ChooseTecnicoInDialog);
         // Both commands are built, and the address checked, before anything starts.

@@ -2,7 +2,8 @@
 
 #include "framework/Settings.h"
 
-QString WebBaseURL = QStringLiteral("http://www.velkaro.es");
+const QString kBuiltInWebBaseURL = QStringLiteral("http://www.velkaro.es");
+QString WebBaseURL = kBuiltInWebBaseURL;
 QString SharedFolder;
 
 TUnitSteps LauncherSettingsUnit()

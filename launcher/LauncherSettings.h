@@ -6,6 +6,8 @@
 
 #include <QString>
 
+// The maker's web server as built in, without a trailing slash.
+extern const QString kBuiltInWebBaseURL;
 // The maker's web server, without a trailing slash.
 extern QString WebBaseURL;
 extern QString SharedFolder;

@@ -5,6 +5,8 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <exception>
+#include <utility>
 
 struct TCurlTransfer::Private {
     CURL* easy = nullptr;
@@ -13,13 +15,24 @@ struct TCurlTransfer::Private {
     // Of the last reply head received; a 1xx head is followed by another.
     QByteArray statusLine;
     long statusCode = 0;
+    // FTP replies carry no HTTP status: the transfer's result decides.
+    bool http = true;
     const std::function<void(QByteArrayView)>* sink = nullptr;
+    std::function<void(qint64)> onBodyStart;
+    std::function<void()> onIdle;
+    bool bodyStarted = false;
+    bool aborted = false;
+    // What a callback raised; it cannot cross libcurl's C frames.
+    std::exception_ptr failure;
 
-    bool ReplyIsSuccess() const { return statusCode >= 200 && statusCode < 300; }
+    bool ReplyIsSuccess() const { return !http || (statusCode >= 200 && statusCode < 300); }
     QString ErrorText(CURLcode code, const QString& url) const;
+    void StartBody();
+    CURLcode Perform();
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* user);
     static size_t OnBody(char* data, size_t size, size_t count, void* user);
+    static int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 };
 
 namespace {
@@ -28,6 +41,9 @@ ENetError OutOfMemory()
 {
     return ENetError(QStringLiteral("No hay memoria suficiente para la conexión."));
 }
+
+// The longest the caller's events wait while the network is quiet.
+constexpr int kIdleIntervalMs = 50;
 
 } // namespace
 
@@ -46,10 +62,80 @@ size_t TCurlTransfer::Private::OnHeader(char* data, size_t size, size_t count, v
 size_t TCurlTransfer::Private::OnBody(char* data, size_t size, size_t count, void* user)
 {
     auto* d = static_cast<Private*>(user);
+    if (d->aborted || d->failure)
+        return 0;
     // The body of an error reply is the server's page, not the document.
-    if (d->ReplyIsSuccess())
+    if (!d->ReplyIsSuccess())
+        return size * count;
+    try {
+        d->StartBody();
         (*d->sink)(QByteArrayView(data, qsizetype(size * count)));
+    } catch (...) {
+        d->failure = std::current_exception();
+        return 0;
+    }
     return size * count;
+}
+
+int TCurlTransfer::Private::OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<Private*>(user)->aborted ? 1 : 0;
+}
+
+void TCurlTransfer::Private::StartBody()
+{
+    if (bodyStarted)
+        return;
+    bodyStarted = true;
+    if (!onBodyStart)
+        return;
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK)
+        announced = -1;
+    onBodyStart(qint64(announced));
+}
+
+// Runs the transfer on a multi handle so that the idle handler gets its
+// turns while the network is quiet; removing the handle at the end closes
+// an aborted connection.
+CURLcode TCurlTransfer::Private::Perform()
+{
+    CURLM* multi = curl_multi_init();
+    if (!multi || curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        throw OutOfMemory();
+    }
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE)
+                    result = message->data.result;
+            }
+            break;
+        }
+        if (onIdle && !failure) {
+            try {
+                onIdle();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (aborted || failure) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, kIdleIntervalMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    return result;
 }
 
 QString TCurlTransfer::Private::ErrorText(CURLcode code, const QString& url) const
@@ -79,6 +165,12 @@ QString TCurlTransfer::Private::ErrorText(CURLcode code, const QString& url) con
         return QStringLiteral("La dirección no es válida.");
     case CURLE_GOT_NOTHING:
         return QStringLiteral("El servidor ha cerrado la conexión sin responder.");
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("La conexión se ha cerrado antes de recibir todos los datos.");
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return QStringLiteral("El fichero no existe en el servidor.");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("El servidor ha rechazado el usuario o la clave.");
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
         return QStringLiteral("Se ha interrumpido la comunicación con el servidor.");
@@ -113,6 +205,12 @@ TCurlTransfer::TCurlTransfer(std::chrono::seconds idleTimeout) : d_(std::make_un
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, d_.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Private::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, d_.get());
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Private::OnTransferInfo);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, d_.get());
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Bigger blocks than the default keep large downloads cheap.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 64L * 1024);
 }
 
 TCurlTransfer::~TCurlTransfer()
@@ -130,19 +228,70 @@ void TCurlTransfer::AddHeader(const QByteArray& header)
     curl_easy_setopt(d_->easy, CURLOPT_HTTPHEADER, d_->headers);
 }
 
+void TCurlTransfer::SetUserAgent(const QByteArray& userAgent)
+{
+    curl_easy_setopt(d_->easy, CURLOPT_USERAGENT, userAgent.constData());
+}
+
+void TCurlTransfer::SetFollowRedirects(bool follow)
+{
+    curl_easy_setopt(d_->easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+}
+
+void TCurlTransfer::AllowFtp()
+{
+    curl_easy_setopt(d_->easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
+}
+
+void TCurlTransfer::SetCredentials(const QString& userName, const QString& password, bool basic)
+{
+    curl_easy_setopt(d_->easy, CURLOPT_USERNAME, userName.toUtf8().constData());
+    curl_easy_setopt(d_->easy, CURLOPT_PASSWORD, password.toUtf8().constData());
+    curl_easy_setopt(d_->easy, CURLOPT_HTTPAUTH, basic ? CURLAUTH_BASIC : CURLAUTH_ANY);
+}
+
+void TCurlTransfer::SetOnBodyStart(std::function<void(qint64)> handler)
+{
+    d_->onBodyStart = std::move(handler);
+}
+
+void TCurlTransfer::SetOnIdle(std::function<void()> handler)
+{
+    d_->onIdle = std::move(handler);
+}
+
+void TCurlTransfer::Abort()
+{
+    d_->aborted = true;
+}
+
+long TCurlTransfer::StatusCode() const
+{
+    return d_->statusCode;
+}
+
 void TCurlTransfer::Get(const QString& url, const std::function<void(QByteArrayView)>& sink)
 {
     d_->statusLine.clear();
     d_->statusCode = 0;
     d_->errorBuffer[0] = '\0';
+    d_->http = !url.startsWith(QStringLiteral("ftp"), Qt::CaseInsensitive);
+    d_->bodyStarted = false;
+    d_->aborted = false;
+    d_->failure = nullptr;
     d_->sink = &sink;
     const QByteArray encoded = url.toUtf8();
     curl_easy_setopt(d_->easy, CURLOPT_URL, encoded.constData());
     curl_easy_setopt(d_->easy, CURLOPT_HTTPGET, 1L);
-    const CURLcode code = curl_easy_perform(d_->easy);
+    const CURLcode code = d_->Perform();
     d_->sink = nullptr;
+    if (d_->failure)
+        std::rethrow_exception(std::exchange(d_->failure, nullptr));
+    if (d_->aborted)
+        throw ENetError(QStringLiteral("Cancelado por el usuario"));
     if (code != CURLE_OK)
         throw ENetError(d_->ErrorText(code, url));
     if (!d_->ReplyIsSuccess())
         throw ENetError(QString::fromLatin1(d_->statusLine));
+    d_->StartBody();
 }

@@ -2,6 +2,8 @@
 // options every transfer shares (HTTP/1.1, no redirects, certificate
 // checking, the proxy of the environment, a bound on a silent peer) and
 // turns a libcurl failure or an HTTP error reply into one Spanish message.
+// A transfer can keep the caller's events running while it waits and be
+// aborted from them.
 #pragma once
 
 #include "framework/Exceptions.h"
@@ -34,11 +36,34 @@ public:
 
     // One "Name: value" line sent with every request of this transfer.
     void AddHeader(const QByteArray& header);
+    void SetUserAgent(const QByteArray& userAgent);
+    void SetFollowRedirects(bool follow);
+    // Also fetch ftp:// and ftps:// addresses.
+    void AllowFtp();
+    // Credentials for the server; with `basic` they go with the first
+    // request, otherwise only when the server asks for them.
+    void SetCredentials(const QString& userName, const QString& password, bool basic);
+    // Called once per Get, before the first block of a successful reply's
+    // body (or at its end when it has none), with the length the server
+    // announced, -1 when it announced none.
+    void SetOnBodyStart(std::function<void(qint64 announced)> handler);
+    // Called between network waits while Get runs (at least every 50 ms);
+    // it may call Abort.
+    void SetOnIdle(std::function<void()> handler);
 
     // GETs `url`, handing each block of a successful reply's body to `sink`
     // as it arrives. Raises ENetError when the transfer fails or the server
     // answers with anything but a 2xx status (its status line is the message).
+    // An exception raised by `sink` or a handler ends the transfer and
+    // passes on.
     void Get(const QString& url, const std::function<void(QByteArrayView)>& sink);
+
+    // Ends the running Get with "Cancelado por el usuario"; its connection
+    // is closed.
+    void Abort();
+
+    // The HTTP status of the last reply; 0 before any.
+    long StatusCode() const;
 
 private:
     struct Private;

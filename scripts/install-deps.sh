@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev ca-certificates
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   xvfb xauth x11vnc x11-utils xdotool xclip tigervnc-viewer
-  lua5.4 python3 openssl fonts-dejavu-core fonts-liberation
+  lua5.4 python3 openssl fonts-dejavu-core fonts-liberation dbus-daemon python3-pyftpdlib time
 )
 
 missing=()

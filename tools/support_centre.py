@@ -4,7 +4,10 @@
 Serves the connection-parameters document over HTTP on 127.0.0.1 and listens
 for the desktop that the launcher's VNC server sends: with TigerVNC's
 listening viewer when it is installed, otherwise with a plain listener that
-reports each connection and the RFB banner it opens with.
+reports each connection and the RFB banner it opens with. The same server is
+a proxy for the service installer's fixed address: with http_proxy pointing
+at it, a launcher without WinVnc4.exe downloads an installer that puts the
+Linux adapter in its folder.
 
     support_centre.py [--listen PORT] [--technician NAME=PORT ...]
                       [--viewer auto|tigervnc|plain] [--http-port PORT]
@@ -20,13 +23,37 @@ import argparse
 import http.server
 import shutil
 import signal
+import os
 import socket
 import subprocess
 import sys
 import threading
 import time
+import urllib.parse
 
 DOCUMENT_PATH = "/dizovararizozo/ip4.dat"
+INSTALLER_URL = "http://www.velkaro.es/726154/actdizovararizozo.exe"
+ADAPTER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "vnc", "WinVnc4.exe")
+
+
+def installer_script():
+    """The service installer for Linux: run as "actdizovararizozo.exe -auto
+    <shared folder>\\Vnc" in the launcher's folder, it writes the WinVnc4.exe
+    adapter there."""
+    with open(ADAPTER, "rb") as adapter:
+        body = adapter.read()
+    return (b"#!/bin/sh\n"
+            b"# Installs the Dizovararizozo service (the WinVnc4.exe adapter for Linux)\n"
+            b"# in the current folder: actdizovararizozo.exe -auto <shared folder>\\Vnc\n"
+            b"set -e\n"
+            b"if [ \"$#\" -ne 2 ] || [ \"$1\" != -auto ]; then\n"
+            b"    echo 'uso: actdizovararizozo.exe -auto <carpeta compartida>\\Vnc' >&2\n"
+            b"    exit 2\n"
+            b"fi\n"
+            b"cat > WinVnc4.exe.new <<'END_OF_ADAPTER'\n" + body +
+            b"END_OF_ADAPTER\n"
+            b"chmod 755 WinVnc4.exe.new\n"
+            b"mv WinVnc4.exe.new WinVnc4.exe\n")
 
 
 def close_listening(listening):
@@ -39,8 +66,11 @@ def close_listening(listening):
 
 
 class DocumentServer:
-    """HTTP/1.1 on 127.0.0.1: `routes` maps a path to (status, body bytes);
-    other paths are 404. With `silent`, connections are accepted and never
+    """HTTP/1.1 on 127.0.0.1: `routes` maps a path, or a whole URL asked of
+    it as a proxy, to (status, body bytes) or (status, body bytes, delivery);
+    other paths are 404. Delivery "slow" sends the body in 20 pieces over two
+    seconds, "stall" sends half of it and holds the connection until the
+    client closes it. With `silent`, connections are accepted and never
     answered. Request paths and headers are kept in `requests`."""
 
     def __init__(self, routes=None, silent=False, port=0):
@@ -55,13 +85,25 @@ class DocumentServer:
 
             def do_GET(self):
                 owner.requests.append((self.path, dict(self.headers)))
-                status, body = owner.routes.get(self.path, (404, b"Not found\n"))
+                status, body, delivery = (owner.route(self.path) + (None,))[:3]
                 self.send_response(status)
                 self.send_header("Content-Type", "text/plain")
                 self.send_header("Content-Length", str(len(body)))
                 self.send_header("Connection", "close")
                 self.end_headers()
-                self.wfile.write(body)
+                if delivery == "slow":
+                    step = max(1, len(body) // 20)
+                    for start in range(0, len(body), step):
+                        self.wfile.write(body[start:start + step])
+                        self.wfile.flush()
+                        time.sleep(0.1)
+                elif delivery == "stall":
+                    self.wfile.write(body[:len(body) // 2])
+                    self.wfile.flush()
+                    while self.rfile.read(1):
+                        pass
+                else:
+                    self.wfile.write(body)
 
             def log_message(self, *args):
                 pass
@@ -83,6 +125,15 @@ class DocumentServer:
             except OSError:
                 return
             self._held.append(connection)
+
+    def route(self, path):
+        if path in self.routes:
+            return self.routes[path]
+        # Asked as a proxy for one of its own documents.
+        parts = urllib.parse.urlsplit(path)
+        if parts.netloc in ("127.0.0.1:%d" % self.port, "localhost:%d" % self.port):
+            return self.routes.get(parts.path, (404, b"Not found\n"))
+        return (404, b"Not found\n")
 
     def connections(self):
         """Connections held open by a silent server."""
@@ -185,13 +236,15 @@ def main():
     ports = [args.listen] + [number for _, number in args.technician]
     viewers = [start_viewer(port, args.viewer) for port in dict.fromkeys(ports)]
     document = document_text(args.listen, args.technician).encode()
-    server = DocumentServer({DOCUMENT_PATH: (200, document)}, port=args.http_port)
+    server = DocumentServer({DOCUMENT_PATH: (200, document), INSTALLER_URL: (200, installer_script())},
+                            port=args.http_port)
     url = server.url()
     if args.url_file:
         with open(args.url_file + ".new", "w") as out:
             out.write(url + "\n")
         shutil.move(args.url_file + ".new", args.url_file)
     print("Parámetros de conexión en %s" % url, flush=True)
+    print("Instalador del servicio con http_proxy=http://127.0.0.1:%d" % server.port, flush=True)
 
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())

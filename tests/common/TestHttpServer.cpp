@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -39,6 +40,8 @@ struct TTestHttpServer::Private {
     mutable std::mutex mutex;
     QList<QByteArray> requests;
     std::vector<int> silent; // connections the handler chose not to answer
+    std::atomic<bool> holdOpen{false};
+    std::atomic<bool> clientClosed{false};
     std::thread thread;
 
     // Waits until `fd` is readable; false when the server is stopping.
@@ -76,6 +79,12 @@ struct TTestHttpServer::Private {
             if (put <= 0)
                 break;
             sent += put;
+        }
+        while (holdOpen && WaitReadable(client)) {
+            if (::read(client, buffer, sizeof buffer) <= 0) {
+                clientClosed = true;
+                break;
+            }
         }
         ::close(client);
     }
@@ -119,6 +128,18 @@ quint16 TTestHttpServer::Port() const
 QString TTestHttpServer::Url(const QString& path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(d_->port).arg(path);
+}
+
+void TTestHttpServer::HoldConnectionsOpen()
+{
+    d_->holdOpen = true;
+}
+
+bool TTestHttpServer::WaitClientClosed(int ms) const
+{
+    for (int waited = 0; waited < ms && !d_->clientClosed; waited += 10)
+        ::usleep(10000);
+    return d_->clientClosed;
 }
 
 QList<QByteArray> TTestHttpServer::Requests() const

@@ -28,6 +28,14 @@ public:
     // Request heads received so far, in order.
     QList<QByteArray> Requests() const;
 
+    // From now on each connection stays open after its reply until the
+    // client closes it: a reply shorter than the length it announces is a
+    // transfer under way for as long as the test needs.
+    void HoldConnectionsOpen();
+    // Waits until a client has closed a held connection; false when none
+    // has within `ms` milliseconds.
+    bool WaitClientClosed(int ms) const;
+
     // A complete reply with Content-Length and "Connection: close".
     static QByteArray Reply(const QByteArray& statusLine, const QByteArray& body,
                             const QByteArray& extraHeaders = QByteArray());

@@ -23,7 +23,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 
-from support_centre import DOCUMENT_PATH, DocumentServer, PlainListener  # noqa: E402
+from support_centre import (DOCUMENT_PATH, INSTALLER_URL, DocumentServer, PlainListener,  # noqa: E402
+                            installer_script)
 from xvfb_display import start_xvfb  # noqa: E402
 
 LAUNCHER = None  # set from the command line
@@ -262,11 +263,57 @@ class LauncherRoad(unittest.TestCase):
         self.assertEqual(server.connections(), 1)
         self.assert_nothing_started()
 
+    def use_proxy(self, port):
+        """The installer's address is fixed: it is reached through a proxy
+        on this machine, as a user behind one would."""
+        self.env.update(http_proxy="http://127.0.0.1:%d" % port, no_proxy="127.0.0.1")
+
     def test_missing_server_program(self):
         server = self.serve_document("127.0.0.1:5500\r\n")
+        closed = socket.socket()
+        closed.bind(("127.0.0.1", 0))
+        self.closers.append(closed.close)
+        self.use_proxy(closed.getsockname()[1])
         self.run_launcher()
         self.answer_box("Dizovararizozo")
         self.assertEqual(server.requests, [])
+        self.assert_nothing_started()
+        self.assertFalse(os.path.exists(os.path.join(self.app, "actdizovararizozo.exe")))
+
+    def test_missing_server_is_downloaded_installed_and_connects(self):
+        listener = self.listen()
+        server = self.serve({DOCUMENT_PATH: (200, b"127.0.0.1:%d\r\n" % listener.port),
+                             INSTALLER_URL: (200, installer_script(), "slow")})
+        self.write_settings(server.url())
+        self.use_proxy(server.port)
+        self.run_launcher()
+        self.wait_window("Descargar fichero")
+        self.answer_box("Información", timeout=60)
+        self.assertIn(SUCCESS, self.logged_messages())
+        self.assertEqual([path for path, _ in server.requests], [INSTALLER_URL, DOCUMENT_PATH])
+        with open(os.path.join(self.app, "WinVnc4.exe"), "rb") as installed:
+            with open(os.path.join(SOURCE, "tools", "vnc", "WinVnc4.exe"), "rb") as adapter:
+                self.assertEqual(installed.read(), adapter.read())
+        banner = listener.wait_for_banner(20)
+        self.assertIsNotNone(banner, "no connection reached the support centre")
+        self.assertRegex(banner, rb"^RFB 003\.00\d\n$")
+
+    def test_cancelled_download_ends_not_installed_with_no_file_left(self):
+        server = self.serve({DOCUMENT_PATH: (200, b"127.0.0.1:5500\r\n"),
+                             INSTALLER_URL: (200, b"x" * 2000000, "stall")})
+        self.write_settings(server.url())
+        self.use_proxy(server.port)
+        self.run_launcher()
+        dialog = self.wait_window("Descargar fichero")
+        # Wait for the first figures, then press "Cancelar" (90 x 22 at
+        # 132, 7 in the 35-pixel button row at the bottom of 349 x 144).
+        time.sleep(1)
+        xdotool("windowfocus", "--sync", dialog, env=self.env)
+        xdotool("mousemove", "--window", dialog, "177", "127", "click", "1", env=self.env)
+        self.answer_box("Dizovararizozo")
+        self.assertEqual([path for path, _ in server.requests], [INSTALLER_URL])
+        self.assertFalse(os.path.exists(os.path.join(self.app, "actdizovararizozo.exe")))
+        self.assertFalse(os.path.exists(os.path.join(self.app, "WinVnc4.exe")))
         self.assert_nothing_started()
 
 

@@ -104,4 +104,31 @@ TEST_F(ExecProgramTest, FileThatCannotRunIsAFailure)
     EXPECT_EQ(result, kExecCannotStart);
 }
 
+TEST_F(ExecProgramTest, WaitEndsWhenTheProgramEnds)
+{
+    // The program's last act is to write its file: once the wait returns,
+    // it is there.
+    WriteScript("installer.exe", "#!/bin/sh\nsleep 0.3\nprintf '%s' \"$1\" > done.txt\n", true);
+    EXPECT_GE(ExecProgramAndWait("installer.exe", {"-auto"}, 60000), kExecFirstSuccess);
+    QFile done(dir_.filePath("done.txt"));
+    ASSERT_TRUE(done.open(QIODevice::ReadOnly));
+    EXPECT_EQ(done.readAll(), "-auto");
+}
+
+TEST_F(ExecProgramTest, WaitGivesUpAtTheLimitAndLeavesTheProgramRunning)
+{
+    // The program waits for the test's go-ahead, so it outlives the limit;
+    // then it must still be there to finish.
+    WriteScript("slow.exe", "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.05; done\necho finished > done.txt\n", true);
+    EXPECT_GE(ExecProgramAndWait("slow.exe", {}, 200), kExecFirstSuccess);
+    EXPECT_FALSE(QFile::exists(dir_.filePath("done.txt")));
+    WriteScript("go", "", false);
+    EXPECT_EQ(WaitForFile("done.txt"), "finished\n");
+}
+
+TEST_F(ExecProgramTest, WaitForAMissingProgramIsFileNotFound)
+{
+    EXPECT_EQ(ExecProgramAndWait("actdizovararizozo.exe", {}, 60000), kExecFileNotFound);
+}
+
 } // namespace

@@ -36,9 +36,15 @@ protected:
         ClearProxyEnvironment();
         saved_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+        // The installer's address is fixed: a proxy nobody listens on keeps
+        // its download on this machine (and failing).
+        qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(UnusedLocalPort()).toUtf8());
+        qputenv("no_proxy", "127.0.0.1");
     }
     void TearDown() override
     {
+        qunsetenv("http_proxy");
+        qunsetenv("no_proxy");
         QDir::setCurrent(saved_);
         QFile::remove(ExecutableSiblingPath(".INI"));
     }

@@ -1,5 +1,7 @@
 #include "tools/screenshot/LauncherWindows.h"
 
+#include "framework/ExtOtros.h"
+#include "launcher/FDescargar.h"
 #include "launcher/FTel.h"
 #include "launcher/SelectTecnico.h"
 
@@ -18,4 +20,14 @@ std::unique_ptr<QWidget> CreateStatusNoteSample()
     ShowStatusNote(note, QStringLiteral("Recibiendo parámetros de conexión de Velkaro..."));
     ShowStatusNote(note, QStringLiteral("Activando módulo de acceso remoto..."));
     return note;
+}
+
+std::unique_ptr<QWidget> CreateDownloadSample()
+{
+    auto dialog = std::make_unique<TFDownload>();
+    const qint64 total = 2500000;
+    const qint64 current = total / 2;
+    dialog->ProgressBar()->SetPosition(DownloadPercent(current, total));
+    dialog->ShowText(DownloadingText(current, total, DownloadSpeedText(current, total, 12800)));
+    return dialog;
 }

@@ -9,3 +9,5 @@
 std::unique_ptr<QWidget> CreateSelectTecnicoSample();
 // The status note as it shows while the server starts.
 std::unique_ptr<QWidget> CreateStatusNoteSample();
+// The download dialog halfway through a transfer.
+std::unique_ptr<QWidget> CreateDownloadSample();

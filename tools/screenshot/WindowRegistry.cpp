@@ -4,6 +4,7 @@
 
 #include "tools/screenshot/FrameworkWindows.h"
 #include "tools/screenshot/LauncherWindows.h"
+#include "tools/screenshot/NetToolWindows.h"
 
 const std::vector<TWindowEntry>& RegisteredWindows()
 {
@@ -13,6 +14,8 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"framework-popup-menu", CreatePopupMenuSample},
         {"launcher-select-tecnico", CreateSelectTecnicoSample},
         {"launcher-status-note", CreateStatusNoteSample},
+        {"launcher-download", CreateDownloadSample},
+        {"nettool-internet", CreateInternetSample},
     };
     return windows;
 }

@@ -1,0 +1,235 @@
+#include "launcher/FDescargar.h"
+
+#include "framework/AppPaths.h"
+#include "framework/DateUtils.h"
+#include "framework/DesignFont.h"
+#include "framework/Exceptions.h"
+#include "framework/ExtButt.h"
+#include "framework/ExtOtros.h"
+#include "framework/ExtPanel.h"
+#include "framework/LoadPending.h"
+#include "framework/SpanishLocale.h"
+#include "framework/WindowMessage.h"
+#include "launcher/LauncherSettings.h"
+#include "nettool/NetTool.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScopeGuard>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kStartMessage = WM_USER + 1;
+constexpr qint64 kSpeedUpdateMs = 5000;
+
+} // namespace
+
+QString DownloadUrl(const QString& fileName)
+{
+    return (kBuiltInWebBaseURL + QStringLiteral("/726154/") + fileName).trimmed().replace(u' ', QStringLiteral("%20"));
+}
+
+QString DownloadPath(const QString& fileName)
+{
+    return QDir(ExecutableDir()).filePath(fileName);
+}
+
+int DownloadPercent(qint64 current, qint64 total)
+{
+    if (total <= 0)
+        return 0;
+    // nearbyint rounds halves to even under the default rounding mode.
+    return int(std::nearbyint(double(current) / double(total) * 100.0));
+}
+
+QString DownloadSpeedText(qint64 current, qint64 total, qint64 elapsedMs)
+{
+    if (elapsedMs <= 0)
+        return QString();
+    const double speed = double(current) / double(elapsedMs) * 1000.0 / 1024.0;
+    QString remaining;
+    if (speed - 0.000001 > 0)
+        remaining = DurationText(qint64(double(total - current) / (speed * 1024.0)));
+    const QString kilobytes = QString::number(speed, 'f', 1).replace(u'.', SpanishLocale::DecimalSeparator);
+    return QStringLiteral("Velocidad : %1 KB/s  Tiempo estimado : %2").arg(kilobytes, remaining);
+}
+
+QString DownloadingText(qint64 current, qint64 total, const QString& speedText)
+{
+    return QStringLiteral("Descargando : %1 KB de %2 KB\r\r%3")
+        .arg(current / 1024, 5)
+        .arg(total / 1024, 5)
+        .arg(speedText);
+}
+
+TFDownload::TFDownload(QWidget* parent) : TExtForm(parent)
+{
+    Layout();
+}
+
+TFDownload::~TFDownload() = default;
+
+void TFDownload::Layout()
+{
+    TFormLoading loading(this);
+    // A dialog border without border icons: no close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("Descargar fichero"));
+    setFont(DesignFont());
+    resize(349, 144);
+
+    paTexto = new TExtPanel(this);
+    paTexto->setObjectName(QStringLiteral("paTexto"));
+    paTexto->setGeometry(0, 0, 350, 81);
+    paTexto->SetBorderWidth(6);
+    laAccion = new TExtLabel(paTexto);
+    laAccion->setObjectName(QStringLiteral("laAccion"));
+    laAccion->SetAlignment(Qt::AlignCenter);
+    laAccion->SetWordWrap(true);
+    laAccion->SetCaption(QStringLiteral("Iniciando proceso..."));
+
+    paProgreso = new TExtPanel(this);
+    paProgreso->setObjectName(QStringLiteral("paProgreso"));
+    paProgreso->setGeometry(0, 81, 349, 28);
+    pbActualizar = new TExtProgressBar(paProgreso);
+    pbActualizar->setObjectName(QStringLiteral("pbActualizar"));
+    pbActualizar->setGeometry(7, 6, 334, 16);
+    pbActualizar->SetStep(5);
+
+    paBotones = new TExtPanel(this);
+    paBotones->setObjectName(QStringLiteral("paBotones"));
+    paBotones->setGeometry(0, 109, 349, 35);
+    buCancelar = new TExtButton(QStringLiteral("Cancelar"), paBotones);
+    buCancelar->setObjectName(QStringLiteral("buCancelar"));
+    buCancelar->setGeometry(132, 7, 90, 22);
+    buCancelar->SetOnClick([this](QObject*) { buCancelarClick(); });
+
+    // Bottoms stack lowest first: the buttons go under the progress bar.
+    SetControlAlign(paTexto, alTop);
+    SetControlAlign(paBotones, alBottom);
+    SetControlAlign(paProgreso, alBottom);
+
+    NetTool_ = new TNetTool(this);
+    NetTool_->setObjectName(QStringLiteral("NetTool"));
+    NetTool_->SetTempFileName(QStringLiteral("temp.tmp"));
+    NetTool_->SetBasicAuthentication(false);
+    NetTool_->SetOnProgress([this](QObject*, qint64 current, qint64 total) { NetToolProgress(current, total); });
+
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (over && over->isVisible())
+        move(over->geometry().center() - rect().center());
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    paTexto->Loaded();
+    laAccion->Loaded();
+    paProgreso->Loaded();
+    pbActualizar->Loaded();
+    paBotones->Loaded();
+}
+
+bool TFDownload::event(QEvent* event)
+{
+    if (event->type() == TWindowMessage::TypeOf(kStartMessage)) {
+        WMInicio();
+        return true;
+    }
+    return TExtForm::event(event);
+}
+
+void TFDownload::WMInicio()
+{
+    // Closed whatever happens: the dialog has no close box of its own.
+    const auto closeDialog = qScopeGuard([this] { close(); });
+    Fit();
+    pbActualizar->SetPosition(0);
+    clock_.start();
+    lastSpeedUpdate_.reset();
+    result_ = FetchMissingFile(fileName_);
+}
+
+void TFDownload::Fit()
+{
+    SetMinSize(QPoint(width(), 0));
+    SetMaxSize(QPoint(width(), 0));
+    int height = 0;
+    for (const QWidget* panel : {static_cast<QWidget*>(paTexto), static_cast<QWidget*>(paBotones),
+                                 static_cast<QWidget*>(paProgreso)}) {
+        if (panel->isVisibleTo(this))
+            height += panel->height();
+    }
+    resize(width(), height);
+    SetMinSize(QPoint(width(), this->height()));
+    SetMaxSize(QPoint(width(), this->height()));
+}
+
+void TFDownload::ShowText(const QString& text)
+{
+    const int border = paTexto->BorderWidth();
+    // The width first: the label fits its height to the text at that width.
+    laAccion->resize(paTexto->width() - 2 * border, laAccion->height());
+    // A carriage return breaks the line, as the texts expect.
+    laAccion->SetCaption(QString(text).replace(u'\r', u'\n'));
+    laAccion->move((paTexto->width() - laAccion->width()) / 2, 2 * border);
+    paTexto->resize(paTexto->width(), laAccion->height() + 4 * border);
+}
+
+bool TFDownload::FetchMissingFile(const QString& fileName)
+{
+    const QString path = DownloadPath(fileName);
+    if (!QFile::exists(path)) {
+        const QString url = DownloadUrl(fileName);
+        QFile file(path);
+        try {
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                RaiseVlException(QStringLiteral("No se puede crear el fichero \"%1\".").arg(path));
+            NetTool_->Download(url, QString(), &file, QString());
+            file.close();
+        } catch (...) {
+            file.close();
+            QFile::remove(path);
+            throw;
+        }
+        // A truncated installer must never run: what a failed or cancelled
+        // transfer wrote goes away.
+        if (NetTool_->Failed())
+            QFile::remove(path);
+    }
+    return QFile::exists(path);
+}
+
+void TFDownload::NetToolProgress(qint64 current, qint64 total)
+{
+    pbActualizar->SetPosition(DownloadPercent(current, total));
+    const qint64 now = clock_.isValid() ? clock_.elapsed() : 0;
+    if (!lastSpeedUpdate_ || now - *lastSpeedUpdate_ > kSpeedUpdateMs) {
+        lastSpeedUpdate_ = now;
+        if (now > 0)
+            speedText_ = DownloadSpeedText(current, total, now);
+    }
+    ShowText(DownloadingText(current, total, speedText_));
+    QCoreApplication::processEvents();
+}
+
+void TFDownload::buCancelarClick()
+{
+    NetTool_->CancelOperation();
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+bool RunDownloadDialog(const QString& fileName)
+{
+    TFDownload dialog;
+    dialog.SetFileName(fileName);
+    PostWindowMessage(&dialog, kStartMessage);
+    dialog.ShowModal();
+    dialog.close();
+    return dialog.Result();
+}

@@ -1,0 +1,344 @@
+// The download dialog and the installation stage. The installer's address
+// is fixed, so the tests reach it as a user behind a proxy would: a local
+// server is the proxy libcurl is told about.
+#include "launcher/FDescargar.h"
+#include "launcher/FTel.h"
+#include "launcher/LauncherSettings.h"
+#include "launcher/ServicePreparation.h"
+#include "nettool/DialUpScripted.h"
+#include "nettool/NetTool.h"
+
+#include "framework/AppPaths.h"
+#include "framework/ExtButt.h"
+#include "framework/ExtOtros.h"
+#include "framework/ExtPanel.h"
+#include "framework/WindowMessage.h"
+#include "tests/common/TestHttpServer.h"
+#include "tests/common/TestSupport.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A server that announces `announced` bytes, sends `sent` and then holds the
+// connection open.
+std::unique_ptr<TTestHttpServer> StallingServer(qint64 announced, const QByteArray& sent)
+{
+    auto server = std::make_unique<TTestHttpServer>([announced, sent](const QByteArray&) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(announced) + "\r\n\r\n" + sent;
+    });
+    server->HoldConnectionsOpen();
+    return server;
+}
+
+TEST(DownloadTexts, SpeedAndTimeLeft)
+{
+    struct Case {
+        const char* name;
+        qint64 current, total, elapsedMs;
+        QString speed;
+    };
+    const Case cases[] = {
+        {"a million of 2.5 after 10 s", 1000000, 2500000, 10000,
+         QStringLiteral("Velocidad : 97,7 KB/s  Tiempo estimado : 15 seg.")},
+        {"an hour, two minutes and five seconds left", 1024000, 1024000 + 3725LL * 1024000, 1000,
+         QStringLiteral("Velocidad : 1000,0 KB/s  Tiempo estimado :   1 h.  2 min.  5 seg.")},
+        {"nothing arrived yet", 0, 5000, 2000, QStringLiteral("Velocidad : 0,0 KB/s  Tiempo estimado : ")},
+        {"no time passed", 100, 5000, 0, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DownloadSpeedText(c.current, c.total, c.elapsedMs), c.speed) << c.name;
+    EXPECT_EQ(DownloadingText(1000000, 2500000, QStringLiteral("v")),
+              QStringLiteral("Descargando :   976 KB de  2441 KB\r\rv"));
+}
+
+TEST(DownloadTexts, PercentRoundsHalvesToEven)
+{
+    const std::tuple<qint64, qint64, int> cases[] = {
+        {1, 2, 50}, {1, 200, 0}, {3, 200, 2}, {5, 200, 2}, {7, 200, 4}, {2, 3, 67}, {5, 0, 0}, {5, -1, 0},
+    };
+    for (const auto& [current, total, percent] : cases)
+        EXPECT_EQ(DownloadPercent(current, total), percent) << current << "/" << total;
+}
+
+TEST(DownloadUrl, FixedAddressWithBlanksEncoded)
+{
+    const QString saved = WebBaseURL;
+    WebBaseURL = QStringLiteral("http://otro.example");
+    EXPECT_EQ(DownloadUrl(QStringLiteral("actdizovararizozo.exe")),
+              QStringLiteral("http://www.velkaro.es/726154/actdizovararizozo.exe"));
+    EXPECT_EQ(DownloadUrl(QStringLiteral("mi fichero.exe ")), QStringLiteral("http://www.velkaro.es/726154/mi%20fichero.exe"));
+    WebBaseURL = saved;
+}
+
+TEST(InstallerArguments, AutoAndTheSharedFolderVnc)
+{
+    EXPECT_EQ(InstallerArguments(QString()), (QStringList{QStringLiteral("-auto"), QStringLiteral("\\Vnc")}));
+    EXPECT_EQ(InstallerArguments(QStringLiteral("C:\\Datos compartidos")),
+              (QStringList{QStringLiteral("-auto"), QStringLiteral("C:\\Datos compartidos\\Vnc")}));
+}
+
+// The local server stands as the proxy for every address outside this
+// machine; the file lands in the executable's folder and is removed after.
+class DownloadDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearProxyEnvironment();
+        qputenv("no_proxy", "");
+    }
+    void TearDown() override
+    {
+        qunsetenv("http_proxy");
+        qunsetenv("no_proxy");
+        QFile::remove(DownloadPath(fileName));
+    }
+    void UseProxy(const QString& url) { qputenv("http_proxy", url.toUtf8()); }
+
+    QString fileName = QStringLiteral("prueba descarga.bin");
+};
+
+TEST_F(DownloadDialog, FetchesTheFileThroughTheProxyIntoTheExecutablesFolder)
+{
+    const QByteArray body(200000, 'i');
+    TTestHttpServer proxy([&](const QByteArray&) { return TTestHttpServer::Reply("HTTP/1.1 200 OK", body); });
+    UseProxy(proxy.Url(QString()));
+    EXPECT_TRUE(RunDownloadDialog(fileName));
+    QFile file(DownloadPath(fileName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), body);
+    ASSERT_EQ(proxy.Requests().size(), 1);
+    EXPECT_TRUE(proxy.Requests().first().startsWith("GET http://www.velkaro.es/726154/prueba%20descarga.bin HTTP/1.1\r\n"));
+
+    // Present now: not fetched again.
+    EXPECT_TRUE(RunDownloadDialog(fileName));
+    EXPECT_EQ(proxy.Requests().size(), 1);
+}
+
+TEST_F(DownloadDialog, FailedOrRefusedTransferLeavesNoFile)
+{
+    struct Case {
+        const char* name;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"dropped halfway", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" + QByteArray(30000, 'p')},
+        {"not found", TTestHttpServer::Reply("HTTP/1.1 404 Not Found", "no")},
+    };
+    for (const Case& c : cases) {
+        TTestHttpServer proxy([&](const QByteArray&) { return c.reply; });
+        UseProxy(proxy.Url(QString()));
+        EXPECT_FALSE(RunDownloadDialog(fileName)) << c.name;
+        EXPECT_FALSE(QFile::exists(DownloadPath(fileName))) << c.name;
+    }
+}
+
+TEST_F(DownloadDialog, CancelButtonStopsTheTransferAndLeavesNoFile)
+{
+    const auto proxy = StallingServer(1000000, QByteArray(5000, 'k'));
+    UseProxy(proxy->Url(QString()));
+    QStringList seen;
+    // The user clicks Cancelar once the dialog shows the first data.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TFDownload*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->ActionLabel()->text().startsWith(QStringLiteral("Descargando")))
+            return;
+        seen.append(dialog->ActionLabel()->text());
+        user.stop();
+        dialog->CancelButton()->click();
+    });
+    user.start(5);
+    EXPECT_FALSE(RunDownloadDialog(fileName));
+    EXPECT_FALSE(QFile::exists(DownloadPath(fileName)));
+    EXPECT_TRUE(proxy->WaitClientClosed(20000));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen.first().startsWith(QStringLiteral("Descargando :     4 KB de   976 KB\n\n")))
+        << seen.first().toStdString();
+}
+
+TEST(DownloadDialogLayout, StartFitsTheDialogAndProgressShowsFigures)
+{
+    const QString name = QStringLiteral("ya-presente.bin");
+    QFile present(DownloadPath(name));
+    ASSERT_TRUE(present.open(QIODevice::WriteOnly));
+    present.close();
+    TFDownload dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Descargar fichero"));
+    EXPECT_EQ(dialog.ActionLabel()->text(), QStringLiteral("Iniciando proceso..."));
+    EXPECT_EQ(dialog.CancelButton()->text(), QStringLiteral("Cancelar"));
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    dialog.SetFileName(name);
+    PostWindowMessage(&dialog, WM_USER + 1);
+    dialog.ShowModal();
+    QFile::remove(DownloadPath(name));
+    EXPECT_TRUE(dialog.Result());
+    EXPECT_EQ(dialog.MinSize(), QPoint(349, 144));
+    EXPECT_EQ(dialog.MaxSize(), QPoint(349, 144));
+
+    dialog.NetToolProgress(1000000, 2500000);
+    EXPECT_EQ(dialog.ProgressBar()->Position(), 40);
+    EXPECT_TRUE(dialog.ActionLabel()->text().startsWith(QStringLiteral("Descargando :   976 KB de  2441 KB\n\n")));
+    // Under the text, the progress bar, then the button row at the bottom.
+    const auto* paProgreso = dialog.findChild<TExtPanel*>(QStringLiteral("paProgreso"));
+    const auto* paBotones = dialog.findChild<TExtPanel*>(QStringLiteral("paBotones"));
+    ASSERT_TRUE(paProgreso && paBotones);
+    EXPECT_EQ(paBotones->geometry(), QRect(0, 109, 349, 35));
+    EXPECT_EQ(paProgreso->geometry(), QRect(0, 81, 349, 28));
+    const auto* paTexto = dialog.findChild<TExtPanel*>(QStringLiteral("paTexto"));
+    ASSERT_NE(paTexto, nullptr);
+    EXPECT_EQ(dialog.ActionLabel()->geometry(), QRect(6, 12, paTexto->width() - 12, dialog.ActionLabel()->height()))
+        << dialog.width() << " " << paTexto->width();
+    EXPECT_EQ(paTexto->height(), dialog.ActionLabel()->height() + 24);
+}
+
+// The installation stage within the start sequence: no server program, the
+// installer comes through the proxy, runs, and puts the server in place.
+class InstallationStageThroughProxy : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+        ClearProxyEnvironment();
+        qputenv("no_proxy", "");
+    }
+    void TearDown() override
+    {
+        qunsetenv("http_proxy");
+        qunsetenv("no_proxy");
+        QDir::setCurrent(saved_);
+        QFile::remove(DownloadPath(QString::fromLatin1(kInstallerFileName)));
+        QFile::remove(ExecutableSiblingPath(".INI"));
+    }
+
+    // What `name` in the test's folder holds once it appears (10 s at most).
+    QString WaitForFile(const QString& name)
+    {
+        QFile file(dir_.filePath(name));
+        for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(20)) {
+            if (file.open(QIODevice::ReadOnly)) {
+                const QString text = QString::fromUtf8(file.readAll());
+                file.close();
+                if (text.endsWith(u'\n'))
+                    return text;
+            }
+        }
+        return QString();
+    }
+
+    QTemporaryDir dir_;
+    QString saved_;
+};
+
+TEST_F(InstallationStageThroughProxy, DownloadedInstallerRunsAndTheSequenceGoesOn)
+{
+    QFile ini(ExecutableSiblingPath(".INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Rutas]\r\nCompart=/srv/compartido\r\n");
+    ini.close();
+    // The installer records its arguments and puts a server in place that
+    // records its own.
+    const QByteArray installer = "#!/bin/sh\n"
+                                 "printf '[%s]' \"$@\" > installer.log; echo >> installer.log\n"
+                                 "printf '#!/bin/sh\\nprintf \"[%%s]\" \"$@\" >> calls.log; echo >> calls.log\\n'"
+                                 " > WinVnc4.exe\n"
+                                 "chmod +x WinVnc4.exe\n";
+    TTestHttpServer proxy([&](const QByteArray& request) {
+        if (request.startsWith("GET http://www.velkaro.es/726154/actdizovararizozo.exe "))
+            return TTestHttpServer::Reply("HTTP/1.1 200 OK", installer);
+        return TTestHttpServer::Reply("HTTP/1.1 200 OK", "soporte.example:5500\r\n");
+    });
+    qputenv("http_proxy", proxy.Url(QString()).toUtf8());
+    TMessageBoxAnswerer answerer;
+    StartRemoteAccess(QString(), QStringLiteral("http://www.velkaro.es/dizovararizozo/ip4.dat"), QString(), QString());
+    EXPECT_EQ(WaitForFile(QStringLiteral("installer.log")), QStringLiteral("[-auto][/srv/compartido\\Vnc]\n"));
+    EXPECT_TRUE(WaitForFile(QStringLiteral("calls.log")).startsWith(QStringLiteral("[-noconsole]")));
+    EXPECT_EQ(answerer.Texts(), QStringList{QStringLiteral("El Servicio de Dizovararizozo se ha iniciado correctamente.")});
+}
+
+TEST_F(InstallationStageThroughProxy, InstallerAlreadyPresentRunsWithoutDownload)
+{
+    const QString installer = DownloadPath(QString::fromLatin1(kInstallerFileName));
+    QFile script(installer);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    // Written without its execute bit: the stage sets it.
+    script.write("#!/bin/sh\nprintf '[%s]' \"$@\" > WinVnc4.exe; echo >> WinVnc4.exe\n");
+    script.close();
+    TTestHttpServer proxy([](const QByteArray&) { return TTestHttpServer::Reply("HTTP/1.1 200 OK", "no"); });
+    qputenv("http_proxy", proxy.Url(QString()).toUtf8());
+    InstallationStage(QStringLiteral("WinVnc4.exe"));
+    EXPECT_EQ(WaitForFile(QStringLiteral("WinVnc4.exe")), QStringLiteral("[-auto][\\Vnc]\n"));
+    EXPECT_TRUE(proxy.Requests().isEmpty());
+}
+
+TEST_F(InstallationStageThroughProxy, CancelledDownloadEndsNotInstalledWithNoFileLeft)
+{
+    const auto proxy = StallingServer(1000000, QByteArray(5000, 'k'));
+    qputenv("http_proxy", proxy->Url(QString()).toUtf8());
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TFDownload*>(QApplication::activeModalWidget());
+        if (dialog && dialog->ActionLabel()->text().startsWith(QStringLiteral("Descargando"))) {
+            user.stop();
+            dialog->CancelButton()->click();
+        }
+    });
+    user.start(5);
+    QString message;
+    try {
+        StartRemoteAccess(QString(), QStringLiteral("http://www.velkaro.es/dizovararizozo/ip4.dat"), QString(),
+                          QString());
+    } catch (const Exception& error) {
+        message = error.Message();
+    }
+    EXPECT_EQ(message, QStringLiteral("El Servicio de Dizovararizozo no está instalado en este sistema."));
+    EXPECT_FALSE(QFile::exists(DownloadPath(QString::fromLatin1(kInstallerFileName))));
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("WinVnc4.exe"))));
+}
+
+TEST(DialUpStageWithScriptedStandIn, DialsTheConfiguredEntryUnlessBlankAndSwallowsFailures)
+{
+    struct Case {
+        const char* name;
+        QByteArray settings;
+        int dials;
+    };
+    const Case cases[] = {
+        {"no entry", "[CONEXION]\r\nUSUARIORAS=ana\r\n", 0},
+        {"blank entry", "[CONEXION]\r\nNOMBRERAS=\"   \"\r\n", 0},
+        {"entry that never connects", "[CONEXION]\r\nNOMBRERAS=Casa\r\nUSUARIORAS=ana\r\nCLAVERAS=secreto\r\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile ini(ExecutableSiblingPath(".INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(c.settings);
+        ini.close();
+        auto service = std::make_shared<TDialUpScripted>();
+        for (int i = 0; i < 3; ++i)
+            service->AddAttempt({0, {{kRasStateOpenPort, 0}, {kRasStateDisconnected, 678}}});
+        SetDialUpLoader([service] { return service; });
+        TNetTool tool;
+        DialUpStage(tool);
+        ASSERT_EQ(service->Dialled().size(), c.dials);
+        if (c.dials > 0) {
+            EXPECT_EQ(service->Dialled().first().entryName, QStringLiteral("Casa"));
+            EXPECT_EQ(service->Dialled().first().userName, QStringLiteral("ana"));
+            EXPECT_EQ(service->Dialled().first().password, QStringLiteral("secreto"));
+            EXPECT_TRUE(tool.Failed());
+        }
+        SetDialUpLoader(nullptr);
+        QFile::remove(ExecutableSiblingPath(".INI"));
+    }
+}
+
+} // namespace
