@@ -3,7 +3,7 @@
 #include "framework/Exceptions.h"
 #include "framework/ProgramLauncher.h"
 #include "framework/Settings.h"
-#include "launcher/BlankText.h"
+#include "framework/TextUtils.h"
 #include "launcher/FDescargar.h"
 #include "nettool/NetTool.h"
 
