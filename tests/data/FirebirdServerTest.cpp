@@ -54,7 +54,8 @@ public:
     TFirebirdServer()
     {
         const passwd* user = getpwnam("firebird");
-        if (!user || geteuid() != 0 || !QFile::exists(kServer))
+        available_ = user && geteuid() == 0 && QFile::exists(kServer);
+        if (!available_)
             return;
         const uid_t uid = user->pw_uid;
         const gid_t gid = user->pw_gid;
@@ -63,6 +64,10 @@ public:
             if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
                 _exit(127);
         });
+        // The embedded tests' private lock folder is not the server's.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("FIREBIRD_LOCK"));
+        process_.setProcessEnvironment(environment);
         process_.start(kServer, { QStringLiteral("-p"), QString::number(port_) });
         for (int i = 0; i < 100 && !Accepts(port_); ++i)
             QThread::msleep(100);
@@ -73,26 +78,29 @@ public:
     {
         if (process_.state() == QProcess::NotRunning)
             return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
+        // Killed, not asked: the server takes seconds to shut down politely,
+        // and a vanished server is what the lost-connection check wants.
+        process_.kill();
+        process_.waitForFinished(5000);
     }
+    // Root and the server package are there.
+    bool Available() const { return available_; }
     bool Running() const { return running_; }
     QString Host() const { return QStringLiteral("127.0.0.1/%1").arg(port_); }
 
 private:
     QProcess process_;
     int port_ = 0;
+    bool available_ = false;
     bool running_ = false;
 };
 
 TEST(FirebirdServer, HostAndPathReachARealServer)
 {
     TFirebirdServer server;
-    if (!server.Running())
+    if (!server.Available())
         GTEST_SKIP() << "needs root and the firebird3.0-server package";
+    ASSERT_TRUE(server.Running());
     QTemporaryDir dir;
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
@@ -129,8 +137,9 @@ TEST(FirebirdServer, HostAndPathReachARealServer)
 TEST(FirebirdServer, WrongPasswordIsRefusedByTheServer)
 {
     TFirebirdServer server;
-    if (!server.Running())
+    if (!server.Available())
         GTEST_SKIP() << "needs root and the firebird3.0-server package";
+    ASSERT_TRUE(server.Running());
     TVlConnectionCS connection;
     VlConfigureInterBase(&connection);
     VlSetConnectionParam(&connection, QStringLiteral("Password"), QStringLiteral("otra"));
