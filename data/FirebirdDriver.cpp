@@ -108,9 +108,16 @@ struct TSqlda {
 
 } // namespace
 
+// Without an explicit transaction, selects read through one read-only read
+// committed transaction that stays open (Firebird commits such transactions
+// at their start, so it holds back nothing), and every other statement runs
+// in a write transaction committed right after it. Committing a write
+// transaction costs a disk flush; doing it for every look-up would cost a
+// hundred times the look-up.
 struct TFirebirdDriver::TPrivate {
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
+    isc_tr_handle readTr = 0;
     bool explicitTransaction = false;
     bool waitOnLocks = true;
     int openCursors = 0;
@@ -127,6 +134,18 @@ struct TFirebirdDriver::TPrivate {
         }
         return tr;
     }
+    isc_tr_handle& ReadTransaction()
+    {
+        if (!readTr) {
+            ISC_STATUS_ARRAY status;
+            std::vector<char> tpb = { isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                isc_tpb_nowait };
+            isc_start_transaction(status, &readTr, 1, &db, short(tpb.size()), tpb.data());
+            Check(status);
+        }
+        return readTr;
+    }
+    isc_tr_handle& TransactionFor(bool select) { return select && !explicitTransaction ? ReadTransaction() : Transaction(); }
     // Ends an implicit transaction once nothing reads through it.
     void AutoCommit()
     {
@@ -159,6 +178,7 @@ public:
         owner_ = nullptr;
         handle_ = 0;
         cursorOpen_ = false;
+        cursorTr_ = nullptr;
     }
 
 private:
@@ -176,6 +196,7 @@ private:
     std::vector<TFieldDef> columns_;
     bool isSelect_ = false;
     bool cursorOpen_ = false;
+    isc_tr_handle* cursorTr_ = nullptr;
     int rowsAffected_ = 0;
 };
 
@@ -188,7 +209,7 @@ TFbStatement::TFbStatement(TFirebirdDriver::TPrivate& owner, const QString& sql)
     try {
         const QByteArray text = EncodeWindows1252(sql);
         out_.Allocate(1);
-        isc_dsql_prepare(status, &owner.Transaction(), &handle_, 0, text.constData(), SQL_DIALECT_V6, out_.Get());
+        isc_dsql_prepare(status, &owner.ReadTransaction(), &handle_, 0, text.constData(), SQL_DIALECT_V6, out_.Get());
         Check(status);
         if (out_.Get()->sqld > out_.Get()->sqln) {
             out_.Allocate(out_.Get()->sqld);
@@ -228,11 +249,9 @@ TFbStatement::TFbStatement(TFirebirdDriver::TPrivate& owner, const QString& sql)
         }
     } catch (...) {
         isc_dsql_free_statement(status, &handle_, DSQL_drop);
-        owner.AutoCommit();
         throw;
     }
     owner.statements.insert(this);
-    owner.AutoCommit();
 }
 
 TFbStatement::~TFbStatement()
@@ -240,7 +259,7 @@ TFbStatement::~TFbStatement()
     if (!owner_)
         return;
     ISC_STATUS_ARRAY status;
-    if (cursorOpen_)
+    if (cursorOpen_ && cursorTr_ == &owner_->tr)
         --owner_->openCursors;
     isc_dsql_free_statement(status, &handle_, DSQL_drop);
     owner_->statements.erase(this);
@@ -256,7 +275,7 @@ QByteArray TFbStatement::ReadBlob(ISC_QUAD id)
 {
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
-    isc_open_blob2(status, &owner_->db, &owner_->Transaction(), &blob, &id, 0, nullptr);
+    isc_open_blob2(status, &owner_->db, cursorTr_ ? cursorTr_ : &owner_->Transaction(), &blob, &id, 0, nullptr);
     Check(status);
     QByteArray bytes;
     char segment[32768];
@@ -392,14 +411,17 @@ void TFbStatement::Execute(const std::vector<TVariant>& params)
         BindParam(in->sqlvar[i], size_t(i) < params.size() ? params[size_t(i)] : TVariant::Null(),
             in_.data[size_t(i)], in_.nulls[size_t(i)]);
     ISC_STATUS_ARRAY status;
-    isc_dsql_execute2(status, &owner_->Transaction(), &handle_, SQL_DIALECT_V6, in->sqld ? in : nullptr, nullptr);
+    isc_tr_handle& transaction = owner_->TransactionFor(isSelect_);
+    isc_dsql_execute2(status, &transaction, &handle_, SQL_DIALECT_V6, in->sqld ? in : nullptr, nullptr);
     if (status[0] == 1 && status[1] != 0) {
         owner_->AutoCommit();
         RaiseStatus(status);
     }
     if (isSelect_) {
         cursorOpen_ = true;
-        ++owner_->openCursors;
+        cursorTr_ = &transaction;
+        if (cursorTr_ == &owner_->tr)
+            ++owner_->openCursors;
         rowsAffected_ = 0;
         return;
     }
@@ -475,10 +497,14 @@ void TFbStatement::CloseCursor()
     if (!cursorOpen_)
         return;
     cursorOpen_ = false;
-    --owner_->openCursors;
+    const bool inWriteTransaction = cursorTr_ == &owner_->tr;
+    cursorTr_ = nullptr;
     ISC_STATUS_ARRAY status;
     isc_dsql_free_statement(status, &handle_, DSQL_close);
-    owner_->AutoCommit();
+    if (inWriteTransaction) {
+        --owner_->openCursors;
+        owner_->AutoCommit();
+    }
 }
 
 TFirebirdDriver::TFirebirdDriver()
@@ -526,7 +552,10 @@ void TFirebirdDriver::Disconnect()
     d_->openCursors = 0;
     if (d_->tr)
         isc_rollback_transaction(status, &d_->tr);
+    if (d_->readTr)
+        isc_commit_transaction(status, &d_->readTr);
     d_->tr = 0;
+    d_->readTr = 0;
     d_->explicitTransaction = false;
     isc_detach_database(status, &d_->db);
     d_->db = 0;
