@@ -14,6 +14,8 @@ const QString kSchema = QStringLiteral(
     "constraint FK_FACT_CLI foreign key (CLIENTE) references CLIENTES (ID));;"
     "create exception EX_NO 'No se admite';;"
     "create trigger TR_FACT for FACTURAS before update as begin if (new.NUM < 0) then exception EX_NO; end;;"
+    "create trigger TR_FACT_CLI for FACTURAS after update as begin "
+    "update CLIENTES set NOMBRE = NOMBRE where ID = new.CLIENTE; end;;"
     "insert into CLIENTES values (1, 'Ana');;"
     "insert into FACTURAS values (10, 1)");
 
@@ -126,6 +128,30 @@ TEST(VlDBError, UpdateConflictWithASecondAttachmentIsADeadlock)
                              "Por favor vuelva a intentarlo.\r\n")
             + lines[2],
         VlInterpretError(message, other.get(), voUpdate).Message);
+}
+
+TEST(VlDBError, UpdateConflictInsideATriggerIsItsOwnKind)
+{
+    TFbTestDatabase db(kSchema);
+    auto holder = Connect(db);
+    auto other = Connect(db, false);
+    holder->StartTransaction();
+    ASSERT_TRUE(ServerMessage(*holder, QStringLiteral("update CLIENTES set NOMBRE = 'x' where ID = 1")).isEmpty());
+    other->StartTransaction();
+    QString message;
+    try {
+        TVlQueryCS direct;
+        direct.SetConnection(other.get());
+        direct.SetSQL(QStringLiteral("update FACTURAS set NUM = 11 where NUM = 10"));
+        direct.Open();
+    } catch (const EDatabaseError& e) {
+        message = e.Message();
+    }
+    holder->Rollback();
+    other->Rollback();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("deadlock\nupdate conflicts with concurrent update\n")));
+    EXPECT_TRUE(message.contains(QStringLiteral("At trigger 'TR_FACT_CLI'"))) << message.toStdString();
+    EXPECT_EQ(ekDeadlockInTrigger, VlErrorKind(message));
 }
 
 TEST(VlDBError, QuotedTextsOfOlderServers)
