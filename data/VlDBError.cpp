@@ -249,6 +249,89 @@ TVlInterpretedError VlInterpretError(const QString& message, TVlConnectionCS* co
     return { message.trimmed(), ekOther };
 }
 
+namespace {
+
+void AddField(TVlMemQuery& table, const char* name, TFieldType type, int size, const char* label, int width,
+    bool visible = true)
+{
+    TField& field = table.AddField(QString::fromLatin1(name), type, size);
+    field.SetDisplayLabel(QString::fromUtf8(label));
+    field.SetDisplayWidth(width);
+    field.SetVisible(visible);
+}
+
+void AddRow(TVlMemQuery& table, const std::vector<TVariant>& values)
+{
+    table.Append();
+    for (size_t i = 0; i < values.size(); ++i)
+        table.Fields(int(i)).SetValue(values[i]);
+    table.Post();
+}
+
+void Finish(TVlMemQuery& table)
+{
+    table.SetReadOnly(true);
+    table.First();
+}
+
+// Any failure while rendering becomes the text shown in its place.
+QString Guarded(const std::function<QString()>& text)
+{
+    try {
+        return text();
+    } catch (const Exception& e) {
+        return QStringLiteral("[ERROR: ") + e.Message().trimmed() + QLatin1Char(']');
+    } catch (const std::exception& e) {
+        return QStringLiteral("[ERROR: ") + QString::fromUtf8(e.what()).trimmed() + QLatin1Char(']');
+    }
+}
+
+bool IsBinary(TFieldType type)
+{
+    switch (type) {
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftCursor:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString SpecialValueText(TFieldType type)
+{
+    if (IsBinary(type))
+        return QStringLiteral("(Binario)");
+    if (type == ftADT)
+        return QStringLiteral("(ADT)");
+    if (type == ftArray)
+        return QStringLiteral("(Array)");
+    return QString();
+}
+
+} // namespace
+
+TVlDataModuleDBError::TVlDataModuleDBError()
+{
+    AddField(TabParams, "FieldNum", ftInteger, 0, "#", 3);
+    AddField(TabParams, "FieldName", ftString, 50, "Parámetro", 1);
+    AddField(TabParams, "FieldType", ftString, 25, "Tipo", 13);
+    AddField(TabParams, "Value", ftString, 255, "Valor", 22);
+    AddField(TabRecord, "FieldNum", ftInteger, 0, "#", 3);
+    AddField(TabRecord, "FieldName", ftString, 50, "Campo", 20, false);
+    AddField(TabRecord, "FieldDisplayName", ftString, 50, "Campo", 1);
+    AddField(TabRecord, "FieldType", ftString, 25, "Tipo", 13);
+    AddField(TabRecord, "OldValue", ftString, 255, "Valor anterior", 22);
+    AddField(TabRecord, "NewValue", ftString, 255, "Nuevo valor", 22);
+    AddField(TabRecord, "CurValue", ftString, 255, "Valor en el servidor", 22);
+}
+
 EVlDatabaseError::EVlDatabaseError(const QString& message)
     : EDatabaseError(message)
     , line_(DigitsAfter(message, " line "))
@@ -264,40 +347,78 @@ EVlDatabaseError::EVlDatabaseError(const QString& message, TVlOperation operatio
     , line_(DigitsAfter(message, " line "))
     , column_(message.contains(QLatin1String(" line ")) ? DigitsAfter(message, " column ") : 0)
 {
-    for (int i = 0; i < query.Params().Count(); ++i) {
-        const TParam& p = query.Params().Items(i);
-        params_.push_back({ p.Name(), VlParamTypeText(p), VlParamValueText(p) });
+    details_ = std::make_shared<TVlDataModuleDBError>();
+    if (query.Params().Count() > 0) {
+        TVlMemQuery& tab = details_->TabParams;
+        tab.CreateDataSet();
+        for (int i = 0; i < query.Params().Count(); ++i) {
+            const TParam& p = query.Params().Items(i);
+            AddRow(tab, { i + 1, p.Name(), VlParamTypeText(p), VlParamValueText(p) });
+        }
+        Finish(tab);
+    }
+    if (query.Active()) {
+        TVlMemQuery& tab = details_->TabRecord;
+        tab.CreateDataSet();
+        const bool inserting = operation == voInsert;
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            const TField& f = query.Fields(i);
+            if (f.IsCalculated())
+                continue;
+            AddRow(tab, { i + 1, f.FieldName(), f.DisplayName(), VlFieldTypeText(f),
+                            VlFieldValueText(f, fvOld, inserting, false), VlFieldValueText(f, fvNew, inserting, false),
+                            VlFieldValueText(f, fvCurrent, inserting, false) });
+        }
+        Finish(tab);
     }
 }
 
 QString VlParamTypeText(const TParam& param) { return FieldTypeName(param.DataType()); }
 
+QString VlFieldTypeText(const TField& field)
+{
+    const QString name = FieldTypeName(field.DataType());
+    return field.DataType() == ftString ? name + QStringLiteral("(%1)").arg(field.Size()) : name;
+}
+
 QString VlParamValueText(const TParam& param)
 {
-    if (!param.Bound())
-        return QStringLiteral("<Not bound>");
-    if (param.IsNull())
-        return QStringLiteral("<Nulo>");
-    switch (param.DataType()) {
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftFmtMemo:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftCursor:
-        return QStringLiteral("(Binario)");
-    case ftADT: return QStringLiteral("(ADT)");
-    case ftArray: return QStringLiteral("(Array)");
-    default: break;
-    }
-    try {
-        return param.AsString();
-    } catch (const Exception& e) {
-        return QStringLiteral("[ERROR: ") + e.Message().trimmed() + QLatin1Char(']');
-    }
+    return Guarded([&param] {
+        if (!param.Bound())
+            return QStringLiteral("<Not bound>");
+        if (param.IsNull())
+            return QStringLiteral("<Nulo>");
+        const QString special = SpecialValueText(param.DataType());
+        return special.isEmpty() ? param.AsString() : special;
+    });
+}
+
+QString VlFieldValueText(const TField& field, TVlFieldValueKind which, bool inserting, bool unchangedMarker)
+{
+    return Guarded([&] {
+        if (which == fvOld && inserting)
+            return QStringLiteral("<Nada>");
+        const TVariant value = which == fvOld ? field.OldValue()
+            : which == fvNew                  ? field.NewValue()
+            : which == fvServer               ? field.CurValue()
+                                              : field.Value();
+        const TFieldType type = field.DataType();
+        const bool blobLike = type == ftBlob || type == ftBytes || type == ftVarBytes;
+        if (value.IsUnassigned()) {
+            if (which == fvServer && blobLike)
+                return QStringLiteral("<Desconocido>");
+            return unchangedMarker ? QStringLiteral("<Sin cambios>") : QStringLiteral("<Nada>");
+        }
+        if (value.IsNull())
+            return QStringLiteral("<Nada>");
+        const QString special = SpecialValueText(type);
+        if (!special.isEmpty())
+            return special;
+        const QString text = value.ToString();
+        if (which == fvOld && blobLike && text.isEmpty())
+            return QStringLiteral("<Desconocido>");
+        return text;
+    });
 }
 
 void VlRaiseQueryError(const TVlQueryCS& query, TVlOperation operation, const QString& message)

@@ -8,11 +8,13 @@
 #pragma once
 
 #include "data/DatabaseError.h"
+#include "data/VlMemQuery.h"
 #include "data/VlQueryCS.h"
 
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class TVlConnectionCS;
 
@@ -31,6 +33,15 @@ struct TVlInterpretedError {
 };
 TVlInterpretedError VlInterpretError(const QString& message, TVlConnectionCS* connection, TVlOperation operation);
 
+// What the error window shows: the statement's parameters and the failing
+// record's values.
+class TVlDataModuleDBError {
+public:
+    TVlDataModuleDBError();
+    TVlMemQuery TabParams;
+    TVlMemQuery TabRecord;
+};
+
 class EVlDatabaseError : public EDatabaseError {
 public:
     // A message alone: no statement, no details.
@@ -42,13 +53,8 @@ public:
     const QString& ComponentPath() const { return componentPath_; }
     const QString& CommandText() const { return commandText_; }
     const QStringList& KeyFieldNames() const { return keyFieldNames_; }
-    // Parameter name, type and value text, in order.
-    struct TParamDetail {
-        QString Name;
-        QString Type;
-        QString Value;
-    };
-    const std::vector<TParamDetail>& Params() const { return params_; }
+    // Shared by the copies a throw makes; empty for a message alone.
+    TVlDataModuleDBError* Details() const { return details_.get(); }
     TVlOperation Operation() const { return operation_; }
     int Line() const { return line_; }
     int Column() const { return column_; }
@@ -57,7 +63,7 @@ private:
     QString componentPath_;
     QString commandText_;
     QStringList keyFieldNames_;
-    std::vector<TParamDetail> params_;
+    std::shared_ptr<TVlDataModuleDBError> details_;
     TVlOperation operation_ = voOther;
     int line_ = 0;
     int column_ = 0;
@@ -82,4 +88,7 @@ extern std::function<void(EVlDatabaseError&)> VlErrorWindow;
 [[noreturn]] void VlRaiseError(const EVlDatabaseError& error);
 
 QString VlParamTypeText(const TParam& param);
+QString VlFieldTypeText(const TField& field);
 QString VlParamValueText(const TParam& param);
+enum TVlFieldValueKind { fvCurrent, fvOld, fvNew, fvServer };
+QString VlFieldValueText(const TField& field, TVlFieldValueKind which, bool inserting, bool unchangedMarker);

@@ -184,6 +184,31 @@ TEST(VlDBError, QuotedTextsOfOlderServers)
     }
 }
 
+TEST(VlDBError, ValueTextsForTheDetailTables)
+{
+    TParam unbound(QStringLiteral("A"));
+    EXPECT_EQ(QStringLiteral("<Not bound>"), VlParamValueText(unbound));
+    TParam null(QStringLiteral("B"));
+    null.SetValue(TVariant::Null());
+    EXPECT_EQ(QStringLiteral("<Nulo>"), VlParamValueText(null));
+    TParam blob(QStringLiteral("C"), ftBlob);
+    blob.SetValue(QByteArray("xy"));
+    EXPECT_EQ(QStringLiteral("(Binario)"), VlParamValueText(blob));
+    TParam number(QStringLiteral("D"));
+    number.SetAsInteger(12);
+    EXPECT_EQ(QStringLiteral("12"), VlParamValueText(number));
+    EXPECT_EQ(QStringLiteral("Integer"), VlParamTypeText(number));
+
+    TVlMemQuery table;
+    table.AddField(QStringLiteral("NOMBRE"), ftString, 20);
+    table.CreateDataSet();
+    table.Append();
+    table.Fields(0).SetAsString(QStringLiteral("Ana"));
+    EXPECT_EQ(QStringLiteral("String(20)"), VlFieldTypeText(table.Fields(0)));
+    EXPECT_EQ(QStringLiteral("<Nada>"), VlFieldValueText(table.Fields(0), fvOld, true, false));
+    EXPECT_EQ(QStringLiteral("Ana"), VlFieldValueText(table.Fields(0), fvCurrent, true, false));
+}
+
 TEST(VlDBError, LineAndColumnOfTheUntranslatedMessage)
 {
     const EVlDatabaseError both(QStringLiteral("Column unknown\nNOMBRE\nAt line 1, column 8"));
@@ -227,9 +252,16 @@ TEST(VlDBError, SwitchesDecideWhichErrorAQueryRaises)
         EXPECT_EQ(voInsert, e.Operation());
         EXPECT_EQ(sql, e.CommandText());
         EXPECT_EQ(QStringLiteral("TVlQueryCS: QueryCached"), e.ComponentPath());
-        ASSERT_EQ(2u, e.Params().size());
-        EXPECT_EQ(QStringLiteral("NOMBRE"), e.Params()[1].Name);
-        EXPECT_EQ(QStringLiteral("Dup"), e.Params()[1].Value);
+        ASSERT_NE(nullptr, e.Details());
+        TVlMemQuery& params = e.Details()->TabParams;
+        ASSERT_EQ(2, params.RecordCount());
+        params.Last();
+        EXPECT_EQ(QStringLiteral("2"), params.FieldByName(QStringLiteral("FieldNum")).AsString());
+        EXPECT_EQ(QStringLiteral("NOMBRE"), params.FieldByName(QStringLiteral("FieldName")).AsString());
+        EXPECT_EQ(QStringLiteral("String"), params.FieldByName(QStringLiteral("FieldType")).AsString());
+        EXPECT_EQ(QStringLiteral("Dup"), params.FieldByName(QStringLiteral("Value")).AsString());
+        EXPECT_EQ(QStringLiteral("Parámetro"), params.FieldByName(QStringLiteral("FieldName")).DisplayLabel());
+        EXPECT_FALSE(e.Details()->TabRecord.Active());
     }
     int shown = 0;
     VlShowErrorWindow = true;
