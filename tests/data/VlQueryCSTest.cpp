@@ -220,25 +220,30 @@ TEST(VlQueryCS, ValueRoutines)
     EXPECT_EQ((std::vector<TVariant> { 5, TVariant::Null() }), VlValuesVariant({ five, nothing }));
 }
 
+// With no-wait the update fails at once and is retried; waiting on locks it
+// blocks until the holder commits and then fails with an update conflict,
+// retried too.
 TEST(VlQueryCS, DeadlockIsRetriedUntilTheOtherTransactionCommits)
 {
-    TFbTestDatabase db(kArticles);
-    auto holder = Connect(db);
-    auto waiter = Connect(db, false);
-    Exec(*holder, QStringLiteral("insert into ART (ID, NOMBRE) values (1, 'a')"));
-    holder->StartTransaction();
-    Exec(*holder, QStringLiteral("update ART set NOMBRE = 'holder' where ID = 1"));
-    std::thread committer([&holder] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        holder->Commit();
-    });
-    TVlQueryCS* update = QueryCreate({ QStringLiteral("update ART set NOMBRE = 'waiter' where ID = 1") }, waiter.get());
-    int rows = 0;
-    EXPECT_NO_THROW(rows = update->ExecSQL());
-    committer.join();
-    VlQueryRelease(update);
-    EXPECT_EQ(1, rows);
-    EXPECT_EQ(QStringLiteral("waiter"), VlQueryValue({ QStringLiteral("select NOMBRE from ART") }, {}, holder.get()));
+    for (const bool waitOnLocks : { false, true }) {
+        TFbTestDatabase db(kArticles);
+        auto holder = Connect(db);
+        auto waiter = Connect(db, waitOnLocks);
+        Exec(*holder, QStringLiteral("insert into ART (ID, NOMBRE) values (1, 'a')"));
+        holder->StartTransaction();
+        Exec(*holder, QStringLiteral("update ART set NOMBRE = 'holder' where ID = 1"));
+        std::thread committer([&holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holder->Commit();
+        });
+        TVlQueryCS* update = QueryCreate({ QStringLiteral("update ART set NOMBRE = 'waiter' where ID = 1") }, waiter.get());
+        int rows = 0;
+        EXPECT_NO_THROW(rows = update->ExecSQL()) << waitOnLocks;
+        committer.join();
+        VlQueryRelease(update);
+        EXPECT_EQ(1, rows);
+        EXPECT_EQ(QStringLiteral("waiter"), VlQueryValue({ QStringLiteral("select NOMBRE from ART") }, {}, holder.get()));
+    }
 }
 
 TEST(VlQueryCS, RetryStopsAtOtherErrors_ScriptedDriver)
