@@ -4,7 +4,6 @@
 
 #include <QDir>
 
-#include <cstdlib>
 
 namespace {
 
