@@ -169,6 +169,19 @@ TEST(VlQueryCS, QueryValueDefaults)
     EXPECT_EQ(QStringLiteral("nada"), VlQueryValue(sql, { 2 }, connection.get(), QStringLiteral("nulo"), QStringLiteral("nada")));
 }
 
+TEST(VlQueryCS, FailedOpenGivesTheQueryBack)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    const QStringList sql = { QStringLiteral("select ID from ART where ID = :ID") };
+    EXPECT_THROW(VlQueryOpen(sql, { 1, 2 }, connection.get()), EDatabaseError);
+    EXPECT_THROW(VlQueryOpen(sql, { QStringLiteral("x") }, connection.get()), EDatabaseError);
+    TVlQueryCS* query = VlQueryOpen(sql, { 1 }, connection.get());
+    EXPECT_EQ(1, connection->QueryCache().Count());
+    EXPECT_EQ(2, connection->QueryCache().Hits());
+    VlQueryRelease(query);
+}
+
 TEST(VlQueryCS, QueryCreateWithoutAnyConnection)
 {
     try {
