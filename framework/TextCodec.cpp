@@ -29,6 +29,24 @@ QString DecodeWindows1252(const QByteArray& bytes)
     return text;
 }
 
+QByteArray EncodeWindows1252(const QString& text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        char b = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+            b = char(u);
+        else
+            for (int i = 0; i < 32; ++i)
+                if (kHighControls[i] == u)
+                    b = char(0x80 + i);
+        *out++ = b;
+    }
+    return bytes;
+}
+
 QString DecodeText(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -9,6 +9,8 @@
 // Windows-1252 otherwise.
 QString DecodeText(const QByteArray& bytes);
 QString DecodeWindows1252(const QByteArray& bytes);
+// Characters Windows-1252 cannot hold become "?".
+QByteArray EncodeWindows1252(const QString& text);
 
 // Reads a whole text file; false when it cannot be opened.
 bool ReadTextFile(const QString& path, QString& text);

@@ -1,0 +1,24 @@
+// Embedded Firebird databases for tests: one fresh database file per test in
+// a temporary folder, with the engine's lock files kept private.
+#pragma once
+
+#include "data/SqlDriver.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TFbTestDatabase {
+public:
+    // Creates the database and runs each statement of `schema` (";;"-separated,
+    // so triggers may hold ";").
+    explicit TFbTestDatabase(const QString& schema = QString());
+    const QString& Path() const { return path_; }
+    TSqlConnectParams Params() const;
+    std::unique_ptr<TSqlDriver> Attach() const;
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
