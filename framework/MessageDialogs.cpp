@@ -72,28 +72,33 @@ QString MessageTypeCaption(TMsgDlgType type)
     return QString();
 }
 
-int MessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
+int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
 {
     Q_UNUSED(helpContext) // there is no help file to open
-    int result = mrNone;
+    const QString caption = type == mtCustom ? ApplicationTitle() : MessageTypeCaption(type);
+    QMessageBox box(IconOf(type), caption, text);
+    std::array<QAbstractButton*, kButtons.size()> added{};
+    for (std::size_t i = 0; i < kButtons.size(); ++i) {
+        if (buttons & kButtons[i].flag)
+            added[i] = box.addButton(QString::fromUtf8(kButtons[i].caption), kButtons[i].role);
+    }
     {
-        const QString caption = type == mtCustom ? ApplicationTitle() : MessageTypeCaption(type);
-        QMessageBox box(IconOf(type), caption, text);
-        std::array<QAbstractButton*, kButtons.size()> added{};
-        for (std::size_t i = 0; i < kButtons.size(); ++i) {
-            if (buttons & kButtons[i].flag)
-                added[i] = box.addButton(QString::fromUtf8(kButtons[i].caption), kButtons[i].role);
-        }
         TArrowCursor cursor;
         box.exec();
-        for (std::size_t i = 0; i < kButtons.size(); ++i) {
-            if (added[i] && box.clickedButton() == added[i])
-                result = kButtons[i].result;
-        }
-        // Closing the box without a button is a cancel.
-        if (!box.clickedButton())
-            result = mrCancel;
     }
+    // Closing the box without a button is a cancel.
+    if (!box.clickedButton())
+        return mrCancel;
+    for (std::size_t i = 0; i < kButtons.size(); ++i) {
+        if (added[i] && box.clickedButton() == added[i])
+            return kButtons[i].result;
+    }
+    return mrNone;
+}
+
+int MessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
+{
+    const int result = MessageDlg(text, type, buttons, helpContext);
     LogMessage(text, type);
     return result;
 }

@@ -26,7 +26,9 @@ using TMsgDlgButtons = unsigned;
 // "Aviso", "Error", "Información", "Confirmación"; empty for mtCustom.
 QString MessageTypeCaption(TMsgDlgType type);
 
-// Shows a modal box with the arrow cursor, then logs the message.
+// Shows a modal box with the arrow cursor and returns the button pressed.
+int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
+// MessageDlg, then the message goes to the log.
 int MessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
 void ShowInfo(const QString& text);
 

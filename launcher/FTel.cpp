@@ -110,7 +110,8 @@ void StartRemoteAccess(const QString& serverFolder, const QString& url, const QS
         ShowStatusNote(note, QStringLiteral("Conectando con Velkaro..."));
         RunServerCommand(connect);
     }
-    ShowInfo(QStringLiteral("El Servicio de Dizovararizozo se ha iniciado correctamente."));
+    // The plain box: the launcher keeps no message log.
+    MessageDlg(QStringLiteral("El Servicio de Dizovararizozo se ha iniciado correctamente."), mtInformation, mbOK, 0);
 }
 
 QString FetchConnectionDocument(const QString& url, std::chrono::seconds idleTimeout)

@@ -196,7 +196,7 @@ void TNetTool::FailOperation(const QString& text)
     operation_ = noNone;
     const QString shown = errorText_;
     if (showError_)
-        MessageDialog(shown, mtCustom, mbOK, 0);
+        MessageDlg(shown, mtCustom, mbOK, 0);
     if (onError_)
         onError_(this, shown);
 }

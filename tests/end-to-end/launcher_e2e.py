@@ -29,7 +29,6 @@ from xvfb_display import start_xvfb  # noqa: E402
 
 LAUNCHER = None  # set from the command line
 
-SUCCESS = "El Servicio de Dizovararizozo se ha iniciado correctamente."
 
 
 
@@ -142,8 +141,7 @@ class LauncherRoad(unittest.TestCase):
         self.assertEqual(self.launcher.wait(timeout=20), 0, self.launcher_errors())
 
     def logged_messages(self):
-        """The message log: information boxes leave their text there, the
-        error box does not."""
+        """The message log, which the launcher's boxes never write."""
         try:
             with open(os.path.join(self.app, "Dizovararizozo.MSG"), encoding="utf-8") as log:
                 return log.read()
@@ -186,7 +184,7 @@ class LauncherRoad(unittest.TestCase):
         server = self.serve_document("127.0.0.1:%d\r\n" % listener.port)
         self.run_launcher()
         self.answer_box("Información")
-        self.assertIn(SUCCESS, self.logged_messages())
+        self.assertEqual(self.logged_messages(), "", "the success box is the plain one and leaves no log")
         self.assertEqual(self.calls(), ["[-noconsole]", "[-connect][127.0.0.1:%d]" % listener.port])
         banner = listener.wait_for_banner(20)
         self.assertIsNotNone(banner, "no connection reached the support centre")
@@ -213,7 +211,7 @@ class LauncherRoad(unittest.TestCase):
         xdotool("mousemove", "--window", dialog, "40", "45", env=self.env)
         xdotool("click", "--repeat", "2", "--delay", "100", "1", env=self.env)
         self.answer_box("Información")
-        self.assertIn(SUCCESS, self.logged_messages())
+        self.assertEqual(self.logged_messages(), "", "the success box is the plain one and leaves no log")
         self.assertEqual(self.calls(), ["[-noconsole]", "[-connect][127.0.0.1:%d]" % luis.port])
         self.assertRegex(luis.wait_for_banner(20) or b"", rb"^RFB 003\.00\d\n$")
         self.assertEqual(first_line.banners + ana.banners + eva.banners, [])
@@ -289,7 +287,7 @@ class LauncherRoad(unittest.TestCase):
         self.run_launcher()
         self.wait_window("Descargar fichero")
         self.answer_box("Información", timeout=60)
-        self.assertIn(SUCCESS, self.logged_messages())
+        self.assertEqual(self.logged_messages(), "", "the success box is the plain one and leaves no log")
         self.assertEqual([path for path, _ in server.requests], [INSTALLER_URL, DOCUMENT_PATH])
         with open(os.path.join(self.app, "WinVnc4.exe"), "rb") as installed:
             with open(os.path.join(SOURCE, "tools", "vnc", "WinVnc4.exe"), "rb") as adapter:

@@ -165,6 +165,14 @@ TEST_F(MessageLog, EntriesAreAppendedAndCustomTypeHasNoCaptionLine)
     EXPECT_EQ(lines[5], "dos");
 }
 
+TEST_F(MessageLog, PlainBoxLeavesNoEntry)
+{
+    TMessageBoxAnswerer answerer;
+    EXPECT_EQ(MessageDlg("Sin registro", mtInformation, mbOK, 0), mrOk);
+    EXPECT_EQ(answerer.Captions(), QStringList{"Información"});
+    EXPECT_FALSE(QFile::exists(path_));
+}
+
 TEST_F(MessageLog, ShowInfoIsAnInformationBoxWithOneAcceptButton)
 {
     TMessageBoxAnswerer answerer;
