@@ -146,12 +146,26 @@ bool TFDownload::event(QEvent* event)
 void TFDownload::WMInicio()
 {
     // Closed whatever happens: the dialog has no close box of its own.
-    const auto closeDialog = qScopeGuard([this] { close(); });
+    const auto closeDialog = qScopeGuard([this] {
+        working_ = false;
+        close();
+    });
+    working_ = true;
     Fit();
     pbActualizar->SetPosition(0);
     clock_.start();
     lastSpeedUpdate_.reset();
     result_ = FetchMissingFile(fileName_);
+}
+
+void TFDownload::closeEvent(QCloseEvent* event)
+{
+    if (working_) {
+        NetTool_->CancelOperation();
+        event->ignore();
+        return;
+    }
+    TExtForm::closeEvent(event);
 }
 
 void TFDownload::Fit()

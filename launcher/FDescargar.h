@@ -57,6 +57,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // While the transfer runs, a close request cancels it instead; the
+    // dialog closes when its work ends.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Layout();
@@ -66,6 +69,7 @@ private:
 
     QString fileName_;
     bool result_ = false;
+    bool working_ = false;
     QElapsedTimer clock_;
     std::optional<qint64> lastSpeedUpdate_;
     QString speedText_;

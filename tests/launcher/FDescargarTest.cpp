@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A server that announces `announced` bytes, sends `sent` and then holds the
@@ -141,28 +143,40 @@ TEST_F(DownloadDialog, FailedOrRefusedTransferLeavesNoFile)
     }
 }
 
-TEST_F(DownloadDialog, CancelButtonStopsTheTransferAndLeavesNoFile)
+TEST_F(DownloadDialog, CancelOrCloseRequestStopsTheTransferAndLeavesNoFile)
 {
-    const auto proxy = StallingServer(1000000, QByteArray(5000, 'k'));
-    UseProxy(proxy->Url(QString()));
-    QStringList seen;
-    // The user clicks Cancelar once the dialog shows the first data.
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<TFDownload*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->ActionLabel()->text().startsWith(QStringLiteral("Descargando")))
-            return;
-        seen.append(dialog->ActionLabel()->text());
-        user.stop();
-        dialog->CancelButton()->click();
-    });
-    user.start(5);
-    EXPECT_FALSE(RunDownloadDialog(fileName));
-    EXPECT_FALSE(QFile::exists(DownloadPath(fileName)));
-    EXPECT_TRUE(proxy->WaitClientClosed(20000));
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_TRUE(seen.first().startsWith(QStringLiteral("Descargando :     4 KB de   976 KB\n\n")))
-        << seen.first().toStdString();
+    const struct {
+        const char* name;
+        std::function<void(TFDownload*)> act;
+    } actions[] = {
+        {"Cancelar clicked", [](TFDownload* dialog) { dialog->CancelButton()->click(); }},
+        // The dialog has no close box, but a window manager can still ask it to close.
+        {"close requested", [](TFDownload* dialog) { dialog->close(); }},
+    };
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.name);
+        const auto proxy = StallingServer(1000000, QByteArray(5000, 'k'));
+        UseProxy(proxy->Url(QString()));
+        QStringList seen;
+        // The user acts once the dialog shows the first data.
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<TFDownload*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->ActionLabel()->text().startsWith(QStringLiteral("Descargando")))
+                return;
+            seen.append(dialog->ActionLabel()->text());
+            user.stop();
+            action.act(dialog);
+        });
+        user.start(5);
+        EXPECT_FALSE(RunDownloadDialog(fileName));
+        EXPECT_FALSE(QFile::exists(DownloadPath(fileName)));
+        // Well before the transfer's own 30-second limit.
+        EXPECT_TRUE(proxy->WaitClientClosed(5000));
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_TRUE(seen.first().startsWith(QStringLiteral("Descargando :     4 KB de   976 KB\n\n")))
+            << seen.first().toStdString();
+    }
 }
 
 TEST(DownloadDialogLayout, StartFitsTheDialogAndProgressShowsFigures)
