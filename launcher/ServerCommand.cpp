@@ -13,6 +13,17 @@ namespace {
     RaiseVlException(QStringLiteral("Ha ocurrido un error al iniciar el Servicio de Dizovararizozo."));
 }
 
+QString TrimBlanksAround(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 bool IsSafeAddress(const QString& address)
 {
     return !address.startsWith(u'-')
@@ -37,10 +48,16 @@ TServerCommand StartServerCommand(const QString& serverPath, const QString& star
 
 TServerCommand ConnectServerCommand(const QString& serverPath, const QString& address, const QString& connectArgs)
 {
-    if (!IsSafeAddress(address))
+    // Blanks around the address only separate it on the command line; what
+    // lies between them travels as one argument, or none when it is empty.
+    const QString argument = TrimBlanksAround(address);
+    if (!IsSafeAddress(argument))
         RaiseServerStartError();
+    QStringList arguments{QStringLiteral("-connect")};
+    if (!argument.isEmpty())
+        arguments.append(argument);
     return {serverPath + QStringLiteral(" -connect ") + address + u' ' + connectArgs, serverPath,
-            QStringList{QStringLiteral("-connect"), address} + SplitCommandLine(connectArgs)};
+            arguments + SplitCommandLine(connectArgs)};
 }
 
 void RunServerCommand(const TServerCommand& command)

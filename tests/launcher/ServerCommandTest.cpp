@@ -35,10 +35,12 @@ TEST(ServerCommand, CommandLinesAreBuiltExactly)
          "WinVnc4.exe -connect host:5500 ", {"-connect", "host:5500"}},
         {"connect with arguments", ConnectServerCommand(server, "host:5500", "-shared -x"),
          "WinVnc4.exe -connect host:5500 -shared -x", {"-connect", "host:5500", "-shared", "-x"}},
-        {"empty address stays one argument", ConnectServerCommand(server, "", "-v"), "WinVnc4.exe -connect  -v",
-         {"-connect", "", "-v"}},
-        {"untrimmed address travels whole", ConnectServerCommand(server, "  host  ", ""),
-         "WinVnc4.exe -connect   host   ", {"-connect", "  host  "}},
+        {"empty address gives no address argument", ConnectServerCommand(server, "", "-v"), "WinVnc4.exe -connect  -v",
+         {"-connect", "-v"}},
+        {"blank address gives no address argument", ConnectServerCommand(server, "   ", ""),
+         "WinVnc4.exe -connect     ", {"-connect"}},
+        {"blanks around the address only separate it", ConnectServerCommand(server, "  host:5500  ", ""),
+         "WinVnc4.exe -connect   host:5500   ", {"-connect", "host:5500"}},
         {"address with blanks and quotes is one argument", ConnectServerCommand(server, "a \"b\" -c", ""),
          "WinVnc4.exe -connect a \"b\" -c ", {"-connect", "a \"b\" -c"}},
         {"program comes from the server path", ConnectServerCommand("/opt/vnc/WinVnc4.exe", "h", ""),
@@ -53,7 +55,7 @@ TEST(ServerCommand, CommandLinesAreBuiltExactly)
 
 TEST(ServerCommand, AddressThatCouldBeAnOptionOrBreakALineIsRefused)
 {
-    const QString refused[] = {"-rfbauth", "-", "host\n", "host:1\r", "ho\tst", QString("h") + QChar(0x7f),
+    const QString refused[] = {"-rfbauth", "-", "  -x", "host\n", "host:1\r", "ho\tst", QString("h") + QChar(0x7f),
                                QString("h") + QChar(0x85), QString(QChar(0))};
     for (const QString& address : refused) {
         try {
@@ -63,8 +65,7 @@ TEST(ServerCommand, AddressThatCouldBeAnOptionOrBreakALineIsRefused)
             EXPECT_EQ(error.Message(), "Ha ocurrido un error al iniciar el Servicio de Dizovararizozo.");
         }
     }
-    // Not an option: it does not begin with "-".
-    EXPECT_NO_THROW(ConnectServerCommand("WinVnc4.exe", " -x", ""));
+    // A hyphen inside a host name is no option.
     EXPECT_NO_THROW(ConnectServerCommand("WinVnc4.exe", "host-1:5900", ""));
 }
 

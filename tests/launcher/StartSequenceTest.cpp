@@ -203,13 +203,13 @@ TEST_F(StartSequenceWithStandInServer, UnsafeAddressIsRefusedBeforeAnythingStart
     EXPECT_TRUE(NothingStarted());
 }
 
-TEST_F(StartSequenceWithStandInServer, EmptyDocumentConnectsToAnEmptyAddress)
+TEST_F(StartSequenceWithStandInServer, EmptyDocumentConnectsWithoutAnAddress)
 {
     InstallRecordingServer();
     TTestHttpServer server(Serving(""));
     TMessageBoxAnswerer answerer;
     EXPECT_EQ(Run(server.Url("/ip4.dat"), QString(), "-v"), "<no error>");
-    EXPECT_EQ(Calls(2), QStringList({"[-noconsole]", "[-connect][][-v]"}));
+    EXPECT_EQ(Calls(2), QStringList({"[-noconsole]", "[-connect][-v]"}));
 }
 
 TEST_F(StartSequenceWithStandInServer, StartButtonReadsTheUrlFromTheSettings)
