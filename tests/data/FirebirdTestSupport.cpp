@@ -44,3 +44,13 @@ std::unique_ptr<TSqlDriver> TFbTestDatabase::Attach() const
     driver->Connect(Params());
     return driver;
 }
+
+std::unique_ptr<TVlConnectionCS> Connect(const TFbTestDatabase& db, bool waitOnLocks)
+{
+    auto connection = std::make_unique<TVlConnectionCS>();
+    VlConfigureInterBase(connection.get());
+    VlSetConnectionParam(connection.get(), QStringLiteral("Database"), db.Path());
+    VlSetConnectionParam(connection.get(), QStringLiteral("WaitOnLocks"), waitOnLocks ? QStringLiteral("True") : QStringLiteral("False"));
+    connection->Open();
+    return connection;
+}

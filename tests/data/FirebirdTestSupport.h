@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/SqlDriver.h"
+#include "data/VlConnectionCS.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -22,3 +23,6 @@ private:
     QTemporaryDir dir_;
     QString path_;
 };
+
+// An open connection with the layer's default settings to `db`.
+std::unique_ptr<TVlConnectionCS> Connect(const TFbTestDatabase& db, bool waitOnLocks = true);

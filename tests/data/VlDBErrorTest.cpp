@@ -19,16 +19,6 @@ const QString kSchema = QStringLiteral(
     "insert into CLIENTES values (1, 'Ana');;"
     "insert into FACTURAS values (10, 1)");
 
-std::unique_ptr<TVlConnectionCS> Connect(const TFbTestDatabase& db, bool waitOnLocks = true)
-{
-    auto connection = std::make_unique<TVlConnectionCS>();
-    VlConfigureInterBase(connection.get());
-    VlSetConnectionParam(connection.get(), QStringLiteral("Database"), db.Path());
-    VlSetConnectionParam(connection.get(), QStringLiteral("WaitOnLocks"), waitOnLocks ? QStringLiteral("True") : QStringLiteral("False"));
-    connection->Open();
-    return connection;
-}
-
 // The server's message for a failing statement, as a plain database error
 // carries it with both switches off.
 QString ServerMessage(TVlConnectionCS& connection, const QString& sql)
@@ -96,28 +86,34 @@ TEST(VlDBError, TriggerExceptionKeepsTheServerTextWithItsLine)
         message.toStdString());
 }
 
+// The server's message when `other`, not waiting on locks, runs `sql`
+// while `holder` keeps customer 1 locked. A direct run, without the retry
+// of ExecSQL, so the server's own text comes back.
+QString ConflictMessage(TVlConnectionCS& holder, TVlConnectionCS& other, const QString& sql)
+{
+    holder.StartTransaction();
+    EXPECT_TRUE(ServerMessage(holder, QStringLiteral("update CLIENTES set NOMBRE = 'x' where ID = 1")).isEmpty());
+    other.StartTransaction();
+    QString message;
+    try {
+        TVlQueryCS direct;
+        direct.SetConnection(&other);
+        direct.SetSQL(sql);
+        direct.Open();
+    } catch (const EDatabaseError& e) {
+        message = e.Message();
+    }
+    holder.Rollback();
+    other.Rollback();
+    return message;
+}
+
 TEST(VlDBError, UpdateConflictWithASecondAttachmentIsADeadlock)
 {
     TFbTestDatabase db(kSchema);
     auto holder = Connect(db);
     auto other = Connect(db, false);
-    holder->StartTransaction();
-    ASSERT_TRUE(ServerMessage(*holder, QStringLiteral("update CLIENTES set NOMBRE = 'x' where ID = 1")).isEmpty());
-    other->StartTransaction();
-    TVlQueryCS* query = QueryCreate({ QStringLiteral("update CLIENTES set NOMBRE = 'y' where ID = 1") }, other.get());
-    QString message;
-    // A direct run, without the retry of ExecSQL, to read the server's text.
-    try {
-        TVlQueryCS direct;
-        direct.SetConnection(other.get());
-        direct.SetSQL(query->SQLText());
-        direct.Open();
-    } catch (const EDatabaseError& e) {
-        message = e.Message();
-    }
-    VlQueryRelease(query);
-    holder->Rollback();
-    other->Rollback();
+    const QString message = ConflictMessage(*holder, *other, QStringLiteral("update CLIENTES set NOMBRE = 'y' where ID = 1"));
     const QStringList lines = message.split(QLatin1Char('\n'));
     ASSERT_EQ(3, lines.size()) << message.toStdString();
     EXPECT_EQ(QStringLiteral("deadlock"), lines[0]);
@@ -135,20 +131,7 @@ TEST(VlDBError, UpdateConflictInsideATriggerIsItsOwnKind)
     TFbTestDatabase db(kSchema);
     auto holder = Connect(db);
     auto other = Connect(db, false);
-    holder->StartTransaction();
-    ASSERT_TRUE(ServerMessage(*holder, QStringLiteral("update CLIENTES set NOMBRE = 'x' where ID = 1")).isEmpty());
-    other->StartTransaction();
-    QString message;
-    try {
-        TVlQueryCS direct;
-        direct.SetConnection(other.get());
-        direct.SetSQL(QStringLiteral("update FACTURAS set NUM = 11 where NUM = 10"));
-        direct.Open();
-    } catch (const EDatabaseError& e) {
-        message = e.Message();
-    }
-    holder->Rollback();
-    other->Rollback();
+    const QString message = ConflictMessage(*holder, *other, QStringLiteral("update FACTURAS set NUM = 11 where NUM = 10"));
     EXPECT_TRUE(message.startsWith(QStringLiteral("deadlock\nupdate conflicts with concurrent update\n")));
     EXPECT_TRUE(message.contains(QStringLiteral("At trigger 'TR_FACT_CLI'"))) << message.toStdString();
     EXPECT_EQ(ekDeadlockInTrigger, VlErrorKind(message));

@@ -11,16 +11,6 @@
 
 namespace {
 
-std::unique_ptr<TVlConnectionCS> Connect(const TFbTestDatabase& db, bool waitOnLocks = true)
-{
-    auto connection = std::make_unique<TVlConnectionCS>();
-    VlConfigureInterBase(connection.get());
-    VlSetConnectionParam(connection.get(), QStringLiteral("Database"), db.Path());
-    VlSetConnectionParam(connection.get(), QStringLiteral("WaitOnLocks"), waitOnLocks ? QStringLiteral("True") : QStringLiteral("False"));
-    connection->Open();
-    return connection;
-}
-
 void Exec(TVlConnectionCS& connection, const QString& sql, const std::vector<TVariant>& values = {})
 {
     TVlQueryCS* query = QueryCreate({ sql }, &connection);
