@@ -202,3 +202,55 @@ TDateTime StrToTime(const QString& text)
         throw EConvertError(Quoted(text) + QStringLiteral(" no es una hora válida"));
     return time;
 }
+
+bool TryStrToDate(const QString& text, TDateTime& date)
+{
+    const QStringList parts = TrimBlanks(text).split(SpanishLocale::DateSeparator);
+    if (parts.size() < 2 || parts.size() > 3)
+        return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 4 || SkipDigits(part, 0) != part.size())
+            return false;
+    }
+    int year = ToQDate(Today()).year();
+    if (parts.size() == 3) {
+        year = parts[2].toInt();
+        if (parts[2].size() <= 2)
+            year += ToQDate(Today()).year() / 100 * 100;
+    }
+    return TryEncodeDate(year, parts[1].toInt(), parts[0].toInt(), date);
+}
+
+TDateTime StrToDate(const QString& text)
+{
+    TDateTime date = 0;
+    if (!TryStrToDate(text, date))
+        throw EConvertError(Quoted(text) + QStringLiteral(" no es una fecha válida"));
+    return date;
+}
+
+bool TryStrToDateTime(const QString& text, TDateTime& dateTime)
+{
+    const QString trimmed = TrimBlanks(text);
+    const qsizetype blank = trimmed.indexOf(u' ');
+    TDateTime date = 0;
+    if (blank < 0) {
+        if (!TryStrToDate(trimmed, date))
+            return false;
+        dateTime = date;
+        return true;
+    }
+    TDateTime time = 0;
+    if (!TryStrToDate(trimmed.left(blank), date) || !TryStrToTime(trimmed.mid(blank + 1), time))
+        return false;
+    dateTime = ComposeDateTime(date, time);
+    return true;
+}
+
+TDateTime StrToDateTime(const QString& text)
+{
+    TDateTime dateTime = 0;
+    if (!TryStrToDateTime(text, dateTime))
+        throw EConvertError(Quoted(text) + QStringLiteral(" no es una fecha y hora válida"));
+    return dateTime;
+}

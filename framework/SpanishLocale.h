@@ -48,3 +48,13 @@ QString DateTimeToStr(TDateTime dateTime);
 bool TryStrToTime(const QString& text, TDateTime& time);
 // EConvertError "'<text>' no es una hora válida".
 TDateTime StrToTime(const QString& text);
+// The short date with blanks around: day and month, then an optional year
+// (the current one when absent; one or two digits fall in the current
+// century).
+bool TryStrToDate(const QString& text, TDateTime& date);
+// EConvertError "'<text>' no es una fecha válida".
+TDateTime StrToDate(const QString& text);
+// A short date, or a short date and a time after a blank.
+bool TryStrToDateTime(const QString& text, TDateTime& dateTime);
+// EConvertError "'<text>' no es una fecha y hora válida".
+TDateTime StrToDateTime(const QString& text);

@@ -147,4 +147,51 @@ TEST(SpanishLocale, StrToTimeReadsHoursMinutesAndSeconds)
     }
 }
 
+TEST(SpanishLocale, StrToDateReadsTheShortDate)
+{
+    const int century = ToQDate(Today()).year() / 100 * 100;
+    const int thisYear = ToQDate(Today()).year();
+    const struct {
+        const char* text;
+        int year, month, day;
+    } valid[] = {{"05/03/2024", 2024, 3, 5}, {"5/3/2024", 2024, 3, 5}, {" 29/02/2000 ", 2000, 2, 29},
+                 {"1/1/1", century + 1, 1, 1}, {"31/12/99", century + 99, 12, 31}, {"01/01/0001", 1, 1, 1},
+                 {"7/6", thisYear, 6, 7}};
+    for (const auto& c : valid) {
+        TDateTime date = -1;
+        EXPECT_TRUE(TryStrToDate(c.text, date)) << c.text;
+        EXPECT_DOUBLE_EQ(date, EncodeDate(c.year, c.month, c.day)) << c.text;
+    }
+    for (const char* text : {"", "5", "32/01/2024", "29/02/2023", "1/13/2024", "a/b/c", "1/2/3/4", "1-2-2024",
+                             "05/03/2024 10:00", "1//2024", "1/2/20245"}) {
+        TDateTime date = 0;
+        EXPECT_FALSE(TryStrToDate(text, date)) << text;
+    }
+    try {
+        StrToDate("31/02/2024");
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'31/02/2024' no es una fecha válida");
+    }
+}
+
+TEST(SpanishLocale, StrToDateTimeReadsDateAndOptionalTime)
+{
+    TDateTime value = 0;
+    EXPECT_TRUE(TryStrToDateTime("05/03/2024 10:30:15", value));
+    EXPECT_DOUBLE_EQ(value, EncodeDate(2024, 3, 5) + EncodeTime(10, 30, 15, 0));
+    EXPECT_TRUE(TryStrToDateTime("05/03/2024", value));
+    EXPECT_DOUBLE_EQ(value, EncodeDate(2024, 3, 5));
+    EXPECT_TRUE(TryStrToDateTime("29/12/1899 06:00", value));
+    EXPECT_DOUBLE_EQ(value, -1.25);
+    for (const char* text : {"", "10:30", "05/03/2024 25:00", "05/03/2024 x"})
+        EXPECT_FALSE(TryStrToDateTime(text, value)) << text;
+    try {
+        StrToDateTime("x");
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'x' no es una fecha y hora válida");
+    }
+}
+
 } // namespace

@@ -1,0 +1,47 @@
+#include "evaluator/BuiltinSupport.h"
+
+#include "framework/SpanishLocale.h"
+
+#include <cmath>
+#include <limits>
+
+int IntArg(const TEvalValue& value)
+{
+    const double rounded = std::nearbyint(value.Number);
+    if (std::isnan(rounded))
+        return 0;
+    if (rounded >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (rounded <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(rounded);
+}
+
+TDateTime DateArg(const TEvalValue& value)
+{
+    return StrToDate(value.Text);
+}
+
+TDateTime DateTimeArg(const TEvalValue& value)
+{
+    return StrToDateTime(value.Text);
+}
+
+QString WithoutThousands(const QString& text)
+{
+    QString out = text;
+    out.remove(SpanishLocale::ThousandSeparator);
+    return out;
+}
+
+bool IsNumericText(const QString& text)
+{
+    const QString digits = WithoutThousands(text).trimmed();
+    if (digits.isEmpty())
+        return false;
+    for (const QChar c : digits) {
+        if (!(c >= u'0' && c <= u'9') && c != SpanishLocale::DecimalSeparator)
+            return false;
+    }
+    return true;
+}

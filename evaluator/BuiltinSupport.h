@@ -1,0 +1,23 @@
+// Argument readings shared by the built-in groups.
+#pragma once
+
+#include "evaluator/EvalValue.h"
+#include "framework/DateNumbers.h"
+
+#include <QString>
+
+// A number used as a count, position, number of decimals or character
+// code: rounded to the nearest integer, ties to the even one, and held
+// within int's range.
+int IntArg(const TEvalValue& value);
+
+// A date text in the short date format; EConvertError when it is none.
+TDateTime DateArg(const TEvalValue& value);
+// A date text with an optional time.
+TDateTime DateTimeArg(const TEvalValue& value);
+
+// The text without the locale's thousands separators.
+QString WithoutThousands(const QString& text);
+// Without thousands separators and blanks at the ends, not empty and only
+// digits and decimal separators; signs do not count as numeric.
+bool IsNumericText(const QString& text);

@@ -1,0 +1,6 @@
+#include "evaluator/Builtins.h"
+
+std::span<const TBuiltinEntry> RestrictionBuiltins()
+{
+    return {};
+}
