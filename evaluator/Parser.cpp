@@ -25,6 +25,7 @@ struct TEvaluator::THooks {
     TEvalFindFunctionEvent findFunction;
     TEvalExecFunctionEvent execFunction;
     TMoverControlEvent moverControl;
+    TEvalPrintTarget* printTarget = nullptr;
 };
 
 namespace {
@@ -892,6 +893,8 @@ void TEvaluator::SetOnFindFunction(TEvalFindFunctionEvent handler) { WritableHoo
 const TEvalExecFunctionEvent& TEvaluator::OnExecFunction() const { return hooks_->execFunction; }
 void TEvaluator::SetOnExecFunction(TEvalExecFunctionEvent handler) { WritableHooks().execFunction = std::move(handler); }
 const TMoverControlEvent& TEvaluator::OnMoverControl() const { return hooks_->moverControl; }
+TEvalPrintTarget* TEvaluator::PrintTarget() const { return hooks_->printTarget; }
+void TEvaluator::SetPrintTarget(TEvalPrintTarget* target) { WritableHooks().printTarget = target; }
 void TEvaluator::SetOnMoverControl(TMoverControlEvent handler) { WritableHooks().moverControl = std::move(handler); }
 
 void TEvaluator::CopySettings(const TEvaluator& other)
@@ -903,6 +906,7 @@ void TEvaluator::CopySettings(const TEvaluator& other)
     hooks.getValue = other.hooks_->getValue;
     hooks.findFunction = other.hooks_->findFunction;
     hooks.execFunction = other.hooks_->execFunction;
+    hooks.printTarget = other.hooks_->printTarget;
     if (!hooks.moverControl)
         hooks.moverControl = other.hooks_->moverControl;
 }

@@ -3,6 +3,7 @@
 // that share the variables and the value pool of the one that owns them.
 #pragma once
 
+#include "evaluator/EvalHost.h"
 #include "evaluator/EvalValue.h"
 #include "evaluator/Tokenizer.h"
 #include "framework/Exceptions.h"
@@ -87,6 +88,9 @@ public:
     void SetOnExecFunction(TEvalExecFunctionEvent handler);
     const TMoverControlEvent& OnMoverControl() const;
     void SetOnMoverControl(TMoverControlEvent handler);
+    // Where Imprimir writes; none by default, and then printing does nothing.
+    TEvalPrintTarget* PrintTarget() const;
+    void SetPrintTarget(TEvalPrintTarget* target);
 
     // Runs a whole script; `length` 0 means the whole text. Evaluation
     // errors never leave: the result is nothing and ErrorCode() tells.
