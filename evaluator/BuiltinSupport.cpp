@@ -1,6 +1,7 @@
 #include "evaluator/BuiltinSupport.h"
 
 #include "framework/SpanishLocale.h"
+#include "framework/TextCodec.h"
 
 #include <cmath>
 #include <limits>
@@ -44,4 +45,14 @@ bool IsNumericText(const QString& text)
             return false;
     }
     return true;
+}
+
+QString CodeCharacter(int code)
+{
+    if (code >= 0 && code <= 255)
+        return DecodeWindows1252(QByteArray(1, static_cast<char>(code)));
+    const char32_t point = static_cast<char32_t>(code);
+    if (code < 0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return QString();
+    return QString::fromUcs4(&point, 1);
 }

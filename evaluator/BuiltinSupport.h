@@ -21,3 +21,8 @@ QString WithoutThousands(const QString& text);
 // Without thousands separators and blanks at the ends, not empty and only
 // digits and decimal separators; signs do not count as numeric.
 bool IsNumericText(const QString& text);
+
+// The one-character text of a character code: 0-255 as Windows-1252, in
+// which the program's older texts were written, and above that the
+// Unicode code point. A null text for a code that names no character.
+QString CodeCharacter(int code);
