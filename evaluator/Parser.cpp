@@ -850,6 +850,7 @@ TEvaluator::TEvaluator(TEvaluator& parent, bool nested)
       valuePool_(parent.valuePool_),
       objects_(parent.objects_),
       isNested_(nested),
+      runsFor_(&parent),
       stackBase_(parent.stackBase_)
 {
 }
@@ -874,6 +875,12 @@ void TEvaluator::FreeCollections()
     valuePool_ = TEvalPtr<TEvalValueList>();
     objects_ = TEvalPtr<TEvalObjectRegistry>();
     ownsCollections_ = false;
+}
+
+void TEvaluator::SetExtendedMode(bool on)
+{
+    for (TEvaluator* e = this; e; e = e->runsFor_)
+        e->extendedMode_ = on;
 }
 
 void TEvaluator::SetMesDesde(int month)

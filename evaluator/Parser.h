@@ -77,7 +77,9 @@ public:
     bool ReducedMode() const { return reducedMode_; }
     void SetReducedMode(bool on) { reducedMode_ = on; }
     bool ExtendedMode() const { return extendedMode_; }
-    void SetExtendedMode(bool on) { extendedMode_ = on; }
+    // Reaches the evaluators a nested one runs for, so a change made inside
+    // a block or an evaluated text lasts after it.
+    void SetExtendedMode(bool on);
     bool ForceMesDesdeHasta() const { return forceMesDesdeHasta_; }
     void SetForceMesDesdeHasta(bool on) { forceMesDesdeHasta_ = on; }
     int MesDesde() const { return mesDesde_; }
@@ -219,6 +221,7 @@ private:
     // Reading state.
     bool running_ = false;
     bool isNested_ = false;
+    TEvaluator* runsFor_ = nullptr; // the evaluator a nested one runs a block or text for
     TEvalSource* source_ = nullptr;
     qint32 base_ = 0;
     qint32 limit_ = 0;

@@ -168,6 +168,11 @@ TEST(ValueBuiltins, ExtendedModeLastsBeyondTheRun)
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("ModoExtendido(cierto); r.a")), QStringLiteral("1"));
     EXPECT_TRUE(evaluator.ExtendedMode());
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("ModoExtendido(1)")), QStringLiteral("error 10: Error de tipo: se esperaba un valor lógico, se encontró un número"));
+    // Set inside a block or an evaluated text, it reaches the script around.
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("ResultadoNada({ModoExtendido(falso)}); r.a")), QStringLiteral("5")) << "the variable named r.a";
+    EXPECT_FALSE(evaluator.ExtendedMode());
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("Evalúa('ModoExtendido(cierto)'); r.a")), QStringLiteral("1"));
+    EXPECT_TRUE(evaluator.ExtendedMode());
 }
 
 QStringList VariableNames(const TEvaluator& evaluator)
