@@ -1,4 +1,3 @@
-#include "evaluator/EvalLocale.h"
 #include "framework/NumberFormat.h"
 #include "tests/evaluator/EvalTestSupport.h"
 
@@ -163,14 +162,21 @@ TEST(NumberBuiltins, ArgumentCountsAndTypes)
     });
 }
 
-// Formatea's default and the evaluator's display of numbers are the same
-// pattern; the two writers must agree.
-TEST(NumberBuiltins, DefaultPatternMatchesTheDisplay)
+// Formatea's default is how the evaluator displays numbers.
+TEST(NumberBuiltins, DefaultPatternIsTheDisplay)
 {
-    const double values[] = {0, 1, -1, 0.5, 1234.5, -1234.5, 2.0 / 3, 1e-6, 5e-6, -5e-6, 0.000015, 999999.999995,
-                             123456789.123456, 1e15, 1e17, -1e17, 1e18, 3e20, 0.1 + 0.2, 1.005, 2.675, 1e-20};
-    for (double v : values)
-        EXPECT_EQ(FormatFloat(QStringLiteral(",0.#####"), v), FormatDisplayNumber(v)) << v;
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{0, "0"}, {1, "1"}, {-1, "-1"}, {0.5, "0,5"}, {1234.5, "1.234,5"}, {-1234.5, "-1.234,5"},
+                 {2.0 / 3, "0,66667"}, {1e-6, "0"}, {5e-6, "0,00001"}, {-5e-6, "-0,00001"}, {0.000015, "0,00002"},
+                 {999999.999995, "1.000.000"}, {123456789.123456, "123.456.789,12346"}, {1e15, "1.000.000.000.000.000"},
+                 {1e17, "100.000.000.000.000.000"}, {-1e17, "-100.000.000.000.000.000"}, {1e18, "1E18"}, {3e20, "3E20"},
+                 {0.1 + 0.2, "0,3"}, {1.005, "1,005"}, {2.675, "2,675"}, {1e-20, "0"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValueToText(TEvalValue::FromNumber(c.value)), QString::fromUtf8(c.text)) << c.value;
+        EXPECT_EQ(FormatFloat(QStringLiteral(",0.#####"), c.value), QString::fromUtf8(c.text)) << c.value;
+    }
 }
 
 } // namespace
