@@ -312,10 +312,7 @@ void Escape(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     for (int i = 0; i < args.Count(); ++i) {
         const TEvalValue value = args.Get(i);
         if (value.ValueType == TNumero) {
-            const int code = IntArg(value);
-            if (code < 0 || code > 0xFFFF)
-                e.RaiseError(2, QStringLiteral("Código de carácter erróneo: ") + QString::number(code));
-            text += QChar(char16_t(code));
+            text += CharacterOfCode(e, value);
         } else {
             text += ValueToText(value);
         }

@@ -135,10 +135,7 @@ void Caracter(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TNumero});
-    const QString character = CodeCharacter(IntArg(args.Get(0)));
-    if (character.isNull())
-        e.RaiseError(2, TEvaluator::ErrorMessage(2));
-    result = TEvalValue::FromText(character);
+    result = TEvalValue::FromText(CharacterOfCode(e, args.Get(0)));
 }
 
 void Entrecomillar(TEvaluator& e, TEvalValueList& args, TEvalValue& result)

@@ -321,8 +321,10 @@ TEST(TextBuiltins, CharactersAndCodes)
         {"other values as display text", "Escape('x'; cierto; 2,5; nada)", "xcierto\x02"},
         {"no values", "'<' + Escape + '>'", "<>"},
         {"negative code", "Escape(65; -1)", "error 2: Código de carácter erróneo: -1"},
-        {"code beyond the characters", "Escape(65536)", "error 2: Código de carácter erróneo: 65536"},
-        {"highest code", "TxTamaño(Escape(65535))", "1"},
+        {"code beyond the characters", "Escape(1114112)", "error 2: Código de carácter erróneo: 1114112"},
+        {"a surrogate is no character", "Escape(55296)", "error 2: Código de carácter erróneo: 55296"},
+        {"codes beyond 65535 take two units", "TxTamaño(Escape(65535; 65536))", "3"},
+        {"the old code page as Caracter reads it", "Escape(128) == Caracter(128)", "cierto"},
     });
 }
 
