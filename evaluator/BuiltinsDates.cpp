@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString kDifferentLengths = QStringLiteral("Las dos listas deben tener el mismo número de elementos");
-
 // Beyond this many seconds a count no longer fits the whole numbers the
 // time texts are made of.
 constexpr double kMostSeconds = 9e18;
@@ -151,7 +149,7 @@ void DiferenciaEnHoras(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     const TEvalValueList& froms = *from.List();
     const TEvalValueList& tos = *to.List();
     if (froms.Count() != tos.Count())
-        e.RaiseError(2, kDifferentLengths);
+        e.RaiseError(2, QStringLiteral("Las dos listas deben tener el mismo número de elementos"));
     const TEvalValue list = e.NewCollection(TLista);
     for (int i = 0; i < froms.Count(); ++i)
         list.List()->Add(TEvalValue::FromText(HoursBetween(e, froms.Get(i), tos.Get(i))));
