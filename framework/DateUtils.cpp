@@ -190,7 +190,8 @@ TDateTime NextMonthStart(TDateTime date)
 
 TDateTime MonthEnd(TDateTime date)
 {
-    return NextMonthStart(date) - 1;
+    // Not through the next month's start: December 9999 has none.
+    return MonthStart(date) + DaysInMonthOf(date) - 1;
 }
 
 TDateTime PrevMonthEnd(TDateTime date)
@@ -205,7 +206,7 @@ bool SameMonth(TDateTime a, TDateTime b)
 
 int DaysInMonthOf(TDateTime date)
 {
-    return ToQDate(MonthEnd(date)).day();
+    return ToQDate(date).daysInMonth();
 }
 
 int WeekOfYear(TDateTime date)

@@ -154,6 +154,7 @@ TEST_F(DateBuiltins, LeapYearsAndMonths)
         {"next month from the 31st", "SiguienteMes('31/01/2024')", "01/02/2024"},
         {"no month before year 1", "AnteriorMes('15/01/0001')", "error 2: '-693594' no es un número de fecha válido"},
         {"no month after 9999", "SiguienteMes('15/12/9999')", "error 2: Argumento no válido para codificar la fecha"},
+        {"but December 9999 has its end", "ÚltimoDíaMes('15/12/9999') + ' ' + EnTexto(DíasMes('15/12/9999'))", "31/12/9999 31"},
     });
 }
 

@@ -111,6 +111,7 @@ TEST(DateUtils, MonthArithmetic)
     EXPECT_EQ(DaysInMonthOf(leapDay), 29);
     EXPECT_EQ(NextMonthStart(Day(2023, 12, 15)), Day(2024, 1, 1));
     EXPECT_EQ(MonthEnd(Day(2023, 12, 15)), Day(2023, 12, 31));
+    EXPECT_EQ(MonthEnd(Day(9999, 12, 15)), Day(9999, 12, 31)) << "the last month of the calendar";
     EXPECT_EQ(MonthEnd(Day(1850, 2, 10) - 0.5), Day(1850, 2, 28));
     EXPECT_EQ(DaysInMonthOf(Day(1900, 2, 1)), 28);
     EXPECT_TRUE(SameMonth(Day(2024, 2, 1), Day(2024, 2, 29) + 0.9));
