@@ -57,12 +57,14 @@ public:
     // above the constant. The base has no value and answers 0.
     virtual int Compare(const QString& constant) const;
 
-    // Parses Restriction (again on every call) and checks it.
+    // Parses Restriction (again on every call) and checks it. Errors in the
+    // text or in a tree's shape are EVlExceptions with the message alone.
     bool Matches() const;
     // Checks a tree, built by the parser or by hand.
     bool Matches(const TOperador& root) const;
 
-    // Parses the text and appends its root node to the list.
+    // Parses the text and appends its root node to the list. Nesting of
+    // "(" and "!" is limited to 200 levels.
     static void ParseRestriction(const QString& text, TListaOperadores& list);
 
 private:
