@@ -1,15 +1,56 @@
 #!/usr/bin/env bash
-# Builds the Evaluate fuzzer with clang, libFuzzer and the address and
-# undefined-behaviour sanitizers into build-fuzz/.
+# Builds the fuzzers with clang, libFuzzer and the address and
+# undefined-behaviour sanitizers into build-fuzz/:
+#   evaluate_fuzzer     any script handed to Evaluate
+#   restriction_fuzzer  any restriction text checked against several values
+# Usage:
 #   bash tests/fuzz/build.sh &&
 #   build-fuzz/evaluate_fuzzer -dict=tests/fuzz/evaluate.dict -max_total_time=300 tests/fuzz/corpus
+#   build-fuzz/restriction_fuzzer -dict=tests/fuzz/restriction.dict -max_total_time=300 tests/fuzz/restriction-corpus
+# Corpus folders collect what the fuzzer finds; copy a run's corpus to a
+# scratch folder first to keep the committed one small.
+#
+# The whole framework goes into an archive, so the linker takes just the
+# files the evaluator needs, whichever those are; headers declaring Qt
+# objects are run through moc so that any of them may be among them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-mkdir -p build-fuzz
-clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I. $(pkg-config --cflags Qt6Core) \
-    evaluator/*.cpp \
-    framework/Exceptions.cpp framework/SpanishLocale.cpp framework/DateUtils.cpp framework/DateNumbers.cpp \
-    framework/ListUtils.cpp framework/NumberUtils.cpp framework/TextUtils.cpp \
-    tests/fuzz/EvaluateFuzzer.cpp \
-    $(pkg-config --libs Qt6Core) -o build-fuzz/evaluate_fuzzer
+out=build-fuzz
+mkdir -p "$out/obj" "$out/moc"
+
+cxx=(clang++)
+command -v ccache >/dev/null && cxx=(ccache clang++)
+moc="$(pkg-config --variable=libexecdir Qt6Core)/moc"
+read -ra qtflags <<<"$(pkg-config --cflags Qt6Widgets)"
+read -ra qtlibs <<<"$(pkg-config --libs Qt6Widgets)"
+flags=(-std=c++20 -g -O1 -fPIC -fsanitize=address,undefined -fno-sanitize-recover=undefined -I. "${qtflags[@]}")
+
+# Compiles one source into build-fuzz/obj and prints the object's path.
+compile() {
+    local object="$out/obj/$(echo "${1%.cpp}" | tr / _).o"
+    "${cxx[@]}" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$1" -o "$object"
+    echo "$object"
+}
+
+for header in framework/*.h evaluator/*.h; do
+    if grep -q Q_OBJECT "$header"; then
+        "$moc" -I. "$header" -o "$out/moc/moc_$(basename "${header%.h}").cpp"
+    fi
+done
+
+framework=()
+for source in framework/*.cpp "$out"/moc/moc_*.cpp; do
+    framework+=("$(compile "$source")")
+done
+rm -f "$out/libframework.a"
+ar rcs "$out/libframework.a" "${framework[@]}"
+
+evaluator=()
+for source in evaluator/*.cpp; do
+    evaluator+=("$(compile "$source")")
+done
+
+for target in Evaluate:evaluate Restriction:restriction; do
+    "${cxx[@]}" "${flags[@]}" -fsanitize=fuzzer "tests/fuzz/${target%%:*}Fuzzer.cpp" "${evaluator[@]}" \
+        "$out/libframework.a" "${qtlibs[@]}" -o "$out/${target##*:}_fuzzer"
+done
