@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-// Lists and records may contain themselves; display keeps the collections it
-// is inside on a stack and shows a repeated one as "#(...)" / "#[...]".
+// Lists and records may contain themselves and items may refer to
+// themselves; display keeps the collections and items it is inside on a
+// stack and shows a repeated one as "#(...)", "#[...]" or "...".
 
 namespace {
 
@@ -82,8 +83,16 @@ struct TDisplay {
             open.pop_back();
             return out + QLatin1Char(']');
         }
-        case TLValue:
-            return Text(v.Holder()->Value);
+        case TLValue: {
+            // An item may refer to itself, directly or through others.
+            const TEVObj* holder = v.Holder();
+            if (IsOpen(holder) || static_cast<int>(open.size()) >= kMaxDisplayDepth)
+                return QStringLiteral("...");
+            open.push_back(holder);
+            QString out = Text(holder->Value);
+            open.pop_back();
+            return out;
+        }
         default:
             return ValueToText(v);
         }

@@ -48,6 +48,9 @@ TEST(Soundness, ListsThatContainThemselves)
         {"equal to itself", "l = #(1); l[1] = l; l == l", "cierto"},
         {"two alike cycles compare equal", "a = #(1); a[1] = a; b = #(1); b[1] = b; a == b", "cierto"},
         {"cycles of different content", "a = #(1; 2); a[1] = a; b = #(1; 3); b[1] = b; a == b", "falso"},
+        {"an item referring to itself", "l = #(0); l[1] = &l[1]; EnTexto(l[1]) + ' ' + EnTexto(l)", "... #(...)"},
+        {"two items referring to each other", "a = #(0; 0); a[1] = &a[2]; a[2] = &a[1]; a", "#(...;...)"},
+        {"copying a self reference", "l = #(0); l[1] = &l[1]; m = Clona(l); Tipo(m[1])", "un item"},
     }, &evaluator);
 }
 
