@@ -4,8 +4,6 @@
 #include "framework/NumberUtils.h"
 #include "framework/SpanishLocale.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -86,18 +84,6 @@ bool StackExhausted()
 }
 
 const QString kTooDeep = QStringLiteral("Demasiados niveles de anidamiento");
-
-int CompareTexts(const QString& a, const QString& b)
-{
-    thread_local QCollator collator = [] {
-        QCollator c{QLocale(QLocale::Spanish, QLocale::Spain)};
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    if (QString::compare(a, b, Qt::CaseInsensitive) == 0)
-        return 0;
-    return collator.compare(a, b);
-}
 
 bool IsWhole(double n)
 {
@@ -1321,7 +1307,7 @@ bool Equal(TEvaluator& e, const TEvalValue& a, const TEvalValue& b, TOpenPairs& 
     switch (a.ValueType) {
     case TNada: return true;
     case TNumero: return CompareWithin(6, a.Number, b.Number) == 0;
-    case TTexto: return CompareTexts(a.Text, b.Text) == 0;
+    case TTexto: return CompareTextIgnoringCase(a.Text, b.Text) == 0;
     case TLogico:
     case TTipo: return a.Logic == b.Logic;
     case TVariable: return a.Ref.Get() == b.Ref.Get();
@@ -1348,7 +1334,7 @@ int TEvaluator::CompareValues(const TEvalValue& a, const TEvalValue& b)
     case TNumero:
         return CompareWithin(6, a.Number, b.Number);
     case TTexto:
-        return CompareTexts(a.Text, b.Text);
+        return CompareTextIgnoringCase(a.Text, b.Text);
     case TLogico:
         return int(a.Logic) - int(b.Logic);
     default:

@@ -5,11 +5,10 @@
 #include "evaluator/Restriction.h"
 
 #include "framework/Exceptions.h"
+#include "framework/NumberUtils.h"
 #include "framework/SpanishLocale.h"
 #include "framework/UtilityValues.h"
 
-#include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -260,29 +259,6 @@ bool Satisfies(int kind, int compared)
     }
 }
 
-int CompareNumbers(double value, double constant)
-{
-    const double difference = value - constant;
-    if (std::fabs(difference) < 0.000001)
-        return 0;
-    return (difference > 0) - (difference < 0);
-}
-
-// The collator is fixed to Spanish so the order never depends on the
-// machine's locale; equal texts apart from case are equal whatever the
-// collator thinks of them.
-int CompareTexts(const QString& a, const QString& b)
-{
-    thread_local const QCollator collator = [] {
-        QCollator c{QLocale(QLocale::Spanish, QLocale::Spain)};
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    if (QString::compare(a, b, Qt::CaseInsensitive) == 0)
-        return 0;
-    return collator.compare(a, b);
-}
-
 } // namespace
 
 TParserRestriccionBase::TParserRestriccionBase(QString restriction) : restriction_(std::move(restriction)) {}
@@ -356,17 +332,17 @@ int TParserRestricionEvaluador::Compare(const QString& constant) const
         double number = 0;
         if (!TryStrToFloat(constant, number))
             number = 0;
-        return CompareNumbers(value_.Number, number);
+        return CompareWithin(6, value_.Number, number);
     }
     case TTexto:
-        return CompareTexts(value_.Text, constant);
+        return CompareTextIgnoringCase(value_.Text, constant);
     case TLogico:
-        return CompareTexts(value_.Logic ? QStringLiteral("T") : QStringLiteral("F"), constant);
+        return CompareTextIgnoringCase(value_.Logic ? QStringLiteral("T") : QStringLiteral("F"), constant);
     case TFecha: {
         TDateTime date = 0;
         if (!TryStrToDate(constant, date))
             date = MinDate();
-        return CompareNumbers(value_.Number, date);
+        return CompareWithin(6, value_.Number, date);
     }
     default:
         return 0;

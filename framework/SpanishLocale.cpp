@@ -2,6 +2,8 @@
 
 #include "framework/Exceptions.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QStringList>
 
 #include <charconv>
@@ -201,6 +203,18 @@ TDateTime StrToTime(const QString& text)
     if (!TryStrToTime(text, time))
         throw EConvertError(Quoted(text) + QStringLiteral(" no es una hora válida"));
     return time;
+}
+
+int CompareTextIgnoringCase(const QString& a, const QString& b)
+{
+    thread_local const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::Spanish, QLocale::Spain)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    if (QString::compare(a, b, Qt::CaseInsensitive) == 0)
+        return 0;
+    return collator.compare(a, b);
 }
 
 bool TryStrToDate(const QString& text, TDateTime& date)

@@ -48,6 +48,10 @@ QString DateTimeToStr(TDateTime dateTime);
 bool TryStrToTime(const QString& text, TDateTime& time);
 // EConvertError "'<text>' no es una hora válida".
 TDateTime StrToTime(const QString& text);
+// Negative, zero or positive: Spanish collation without regard to case,
+// whatever the machine's locale; texts equal apart from case are equal.
+int CompareTextIgnoringCase(const QString& a, const QString& b);
+
 // The short date with blanks around: day and month, then an optional year
 // (the current one when absent; one or two digits fall in the current
 // century).
