@@ -95,7 +95,7 @@ void LPosicion(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 // What an item sorts by: a list by its first item, an empty list by nothing.
 const TEvalValue& SortKey(const TEvalValue& item)
 {
-    static const TEvalValue nothing;
+    static const TEvalValue nothing{};
     if (item.ValueType != TLista)
         return item;
     const TEvalValueList& list = *item.List();

@@ -40,14 +40,16 @@ done
 
 framework=()
 for source in framework/*.cpp "$out"/moc/moc_*.cpp; do
-    framework+=("$(compile "$source")")
+    object=$(compile "$source")
+    framework+=("$object")
 done
 rm -f "$out/libframework.a"
 ar rcs "$out/libframework.a" "${framework[@]}"
 
 evaluator=()
 for source in evaluator/*.cpp; do
-    evaluator+=("$(compile "$source")")
+    object=$(compile "$source")
+    evaluator+=("$object")
 done
 
 for target in Evaluate:evaluate Restriction:restriction; do
