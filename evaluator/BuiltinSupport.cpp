@@ -1,6 +1,8 @@
 #include "evaluator/BuiltinSupport.h"
 
+#include "evaluator/Parser.h"
 #include "framework/SpanishLocale.h"
+#include "framework/TextCodec.h"
 
 #include <cmath>
 #include <limits>
@@ -44,4 +46,15 @@ bool IsNumericText(const QString& text)
             return false;
     }
     return true;
+}
+
+QString CharacterOfCode(TEvaluator& evaluator, const TEvalValue& code)
+{
+    const int n = IntArg(code);
+    if (n >= 0 && n <= 255)
+        return DecodeWindows1252(QByteArray(1, static_cast<char>(n)));
+    const char32_t point = static_cast<char32_t>(n);
+    if (n < 0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        evaluator.RaiseError(2, QStringLiteral("Código de carácter erróneo: %1").arg(n));
+    return QString::fromUcs4(&point, 1);
 }

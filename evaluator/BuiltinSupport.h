@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class TEvaluator;
+
 // A number used as a count, position, number of decimals or character
 // code: rounded to the nearest integer, ties to the even one, and held
 // within int's range.
@@ -21,3 +23,8 @@ QString WithoutThousands(const QString& text);
 // Without thousands separators and blanks at the ends, not empty and only
 // digits and decimal separators; signs do not count as numeric.
 bool IsNumericText(const QString& text);
+
+// The character of a code (rounded): 0-255 as Windows-1252, in which the
+// program's older texts were written, and above that the Unicode code
+// point. Error 2 for a code that names no character.
+QString CharacterOfCode(TEvaluator& evaluator, const TEvalValue& code);

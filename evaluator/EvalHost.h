@@ -48,3 +48,10 @@ struct TEvalPrintTarget {
     QStringList Lines;
     bool StopRequested = false;
 };
+
+// How a date, time or date with time is written as a literal of the
+// default database connection; the data layer installs it. With none
+// installed, EvalSqlLiteral raises EVlException "Conexión no configurada.".
+// `type` is the value's type code (TFecha, THora or TFechaHora).
+void SetEvalSqlLiteral(std::function<QString(TDateTime value, quint8 type)> literal);
+QString EvalSqlLiteral(TDateTime value, quint8 type);

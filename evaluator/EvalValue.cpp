@@ -1,7 +1,7 @@
 #include "evaluator/EvalValue.h"
 
-#include "evaluator/EvalLocale.h"
 #include "evaluator/Tokenizer.h"
+#include "framework/NumberFormat.h"
 #include "framework/SpanishLocale.h"
 
 #include <QObject>
@@ -481,7 +481,7 @@ QString ValueToText(const TEvalValue& value)
 {
     switch (value.ValueType) {
     case TNumero:
-        return FormatDisplayNumber(value.Number);
+        return FormatFloat(QStringLiteral(",0.#####"), value.Number); // thousands grouped, at most five decimals
     case TTexto:
         return value.Text;
     case TLogico:

@@ -24,8 +24,13 @@ struct TEvaluator::THooks {
     TEvalGetValueEvent getValue;
     TEvalFindFunctionEvent findFunction;
     TEvalExecFunctionEvent execFunction;
+    TGetActualEvent getActual;
+    TWriteActualEvent writeActual;
+    TObjectEvent object;
     TMoverControlEvent moverControl;
     TEvalPrintTarget* printTarget = nullptr;
+    TVlConnectionCS* sqlConnection = nullptr;
+    TObjectEvalList dataSets;
 };
 
 namespace {
@@ -831,6 +836,7 @@ TEvaluator::TEvaluator()
     : hooks_(std::make_shared<THooks>()),
       variables_(new TEvalNamedValueList(true, true)),
       valuePool_(new TEvalValueList(true)),
+      objects_(new TEvalObjectRegistry),
       ownsCollections_(true)
 {
 }
@@ -842,7 +848,9 @@ TEvaluator::TEvaluator(TEvaluator& parent, bool nested)
       hooks_(parent.hooks_),
       variables_(parent.variables_),
       valuePool_(parent.valuePool_),
+      objects_(parent.objects_),
       isNested_(nested),
+      runsFor_(&parent),
       stackBase_(parent.stackBase_)
 {
 }
@@ -862,9 +870,17 @@ void TEvaluator::FreeCollections()
     // freed ones.
     variables_->Clear();
     valuePool_->Clear();
+    objects_->Clear();
     variables_ = TEvalPtr<TEvalNamedValueList>();
     valuePool_ = TEvalPtr<TEvalValueList>();
+    objects_ = TEvalPtr<TEvalObjectRegistry>();
     ownsCollections_ = false;
+}
+
+void TEvaluator::SetExtendedMode(bool on)
+{
+    for (TEvaluator* e = this; e; e = e->runsFor_)
+        e->extendedMode_ = on;
 }
 
 void TEvaluator::SetMesDesde(int month)
@@ -892,10 +908,20 @@ const TEvalFindFunctionEvent& TEvaluator::OnFindFunction() const { return hooks_
 void TEvaluator::SetOnFindFunction(TEvalFindFunctionEvent handler) { WritableHooks().findFunction = std::move(handler); }
 const TEvalExecFunctionEvent& TEvaluator::OnExecFunction() const { return hooks_->execFunction; }
 void TEvaluator::SetOnExecFunction(TEvalExecFunctionEvent handler) { WritableHooks().execFunction = std::move(handler); }
+const TGetActualEvent& TEvaluator::OnGetActual() const { return hooks_->getActual; }
+void TEvaluator::SetOnGetActual(TGetActualEvent handler) { WritableHooks().getActual = std::move(handler); }
+const TWriteActualEvent& TEvaluator::OnWriteActual() const { return hooks_->writeActual; }
+void TEvaluator::SetOnWriteActual(TWriteActualEvent handler) { WritableHooks().writeActual = std::move(handler); }
+const TObjectEvent& TEvaluator::OnObject() const { return hooks_->object; }
+void TEvaluator::SetOnObject(TObjectEvent handler) { WritableHooks().object = std::move(handler); }
 const TMoverControlEvent& TEvaluator::OnMoverControl() const { return hooks_->moverControl; }
+void TEvaluator::SetOnMoverControl(TMoverControlEvent handler) { WritableHooks().moverControl = std::move(handler); }
 TEvalPrintTarget* TEvaluator::PrintTarget() const { return hooks_->printTarget; }
 void TEvaluator::SetPrintTarget(TEvalPrintTarget* target) { WritableHooks().printTarget = target; }
-void TEvaluator::SetOnMoverControl(TMoverControlEvent handler) { WritableHooks().moverControl = std::move(handler); }
+TVlConnectionCS* TEvaluator::SQLConnection() const { return hooks_->sqlConnection; }
+void TEvaluator::SetSQLConnection(TVlConnectionCS* connection) { WritableHooks().sqlConnection = connection; }
+const TObjectEvalList& TEvaluator::DataSetList() const { return hooks_->dataSets; }
+TObjectEvalList& TEvaluator::EditDataSetList() { return WritableHooks().dataSets; }
 
 void TEvaluator::CopySettings(const TEvaluator& other)
 {
@@ -906,7 +932,16 @@ void TEvaluator::CopySettings(const TEvaluator& other)
     hooks.getValue = other.hooks_->getValue;
     hooks.findFunction = other.hooks_->findFunction;
     hooks.execFunction = other.hooks_->execFunction;
+    hooks.getActual = other.hooks_->getActual;
+    hooks.object = other.hooks_->object;
     hooks.printTarget = other.hooks_->printTarget;
+    hooks.sqlConnection = other.hooks_->sqlConnection;
+    for (int i = 0; i < other.hooks_->dataSets.Count(); ++i) {
+        const TObjectEval& entry = other.hooks_->dataSets.Item(i);
+        hooks.dataSets.Add(entry.Name, entry.ReadOnly, entry.DataSet);
+    }
+    if (!hooks.writeActual)
+        hooks.writeActual = other.hooks_->writeActual;
     if (!hooks.moverControl)
         hooks.moverControl = other.hooks_->moverControl;
 }
@@ -918,6 +953,30 @@ void TEvaluator::ShareCollections(TEvaluator& other)
     FreeCollections();
     variables_ = other.variables_;
     valuePool_ = other.valuePool_;
+    objects_ = other.objects_;
+}
+
+int TEvaluator::FindObjectIndex(const QString& kind, const QString& name) const
+{
+    return objects_->IndexOf(TEvalObjectRegistry::Key(kind, name));
+}
+
+int TEvaluator::ExistingObjectIndex(const QString& kind, const QString& name) const
+{
+    const int index = FindObjectIndex(kind, name);
+    if (index < 0)
+        RaiseVlException(QStringLiteral("No existe el objeto '%1'").arg(TEvalObjectRegistry::Key(kind, name)));
+    return index;
+}
+
+void TEvaluator::RemoveObject(const QString& kind, const QString& name)
+{
+    objects_->RemoveAt(ExistingObjectIndex(kind, name));
+}
+
+void TEvaluator::RemoveObjectAt(int index)
+{
+    objects_->RemoveAt(index);
 }
 
 int TEvaluator::Position() const

@@ -3,8 +3,10 @@
 // that share the variables and the value pool of the one that owns them.
 #pragma once
 
+#include "evaluator/EvalDataHooks.h"
 #include "evaluator/EvalHost.h"
 #include "evaluator/EvalValue.h"
+#include "evaluator/ObjectRegistry.h"
 #include "evaluator/Tokenizer.h"
 #include "framework/Exceptions.h"
 
@@ -66,10 +68,18 @@ public:
     void SetDatabaseType(TEvDatabaseType type) { databaseType_ = type; }
     const QString& DatabaseName() const { return databaseName_; }
     void SetDatabaseName(const QString& name) { databaseName_ = name; }
+    TVlConnectionCS* SQLConnection() const;
+    void SetSQLConnection(TVlConnectionCS* connection);
+    // The named datasets; editing gives this evaluator its own copy when it
+    // shares the list with the evaluator it runs a block for.
+    const TObjectEvalList& DataSetList() const;
+    TObjectEvalList& EditDataSetList();
     bool ReducedMode() const { return reducedMode_; }
     void SetReducedMode(bool on) { reducedMode_ = on; }
     bool ExtendedMode() const { return extendedMode_; }
-    void SetExtendedMode(bool on) { extendedMode_ = on; }
+    // Reaches the evaluators a nested one runs for, so a change made inside
+    // a block or an evaluated text lasts after it.
+    void SetExtendedMode(bool on);
     bool ForceMesDesdeHasta() const { return forceMesDesdeHasta_; }
     void SetForceMesDesdeHasta(bool on) { forceMesDesdeHasta_ = on; }
     int MesDesde() const { return mesDesde_; }
@@ -86,6 +96,12 @@ public:
     void SetOnFindFunction(TEvalFindFunctionEvent handler);
     const TEvalExecFunctionEvent& OnExecFunction() const;
     void SetOnExecFunction(TEvalExecFunctionEvent handler);
+    const TGetActualEvent& OnGetActual() const;
+    void SetOnGetActual(TGetActualEvent handler);
+    const TWriteActualEvent& OnWriteActual() const;
+    void SetOnWriteActual(TWriteActualEvent handler);
+    const TObjectEvent& OnObject() const;
+    void SetOnObject(TObjectEvent handler);
     const TMoverControlEvent& OnMoverControl() const;
     void SetOnMoverControl(TMoverControlEvent handler);
     // Where Imprimir writes; none by default, and then printing does nothing.
@@ -140,6 +156,28 @@ public:
     void SelectVariables(TEvalNamedValueList& target, const QString& patterns);
     const QString& VariablePrefix() const;
     void SetVariablePrefix(const QString& prefix);
+    // Objects scripts open by name, shared like the variables. A taken key
+    // is error 2, and an owned object offered under it is destroyed.
+    template <class T>
+    void RegisterObject(const QString& kind, const QString& name, TEvalObjectMode mode, T* object)
+    {
+        const QString key = TEvalObjectRegistry::Key(kind, name);
+        if (!objects_->Add(key, mode, object)) {
+            if (mode == omOwned)
+                delete object;
+            RaiseError(2, QStringLiteral("Ya existe un objeto de nombre '%1'").arg(key));
+        }
+    }
+    int FindObjectIndex(const QString& kind, const QString& name) const;
+    // EVlException "No existe el objeto '<key>'" when missing.
+    template <class T>
+    T* GetRegisteredObject(const QString& kind, const QString& name) const
+    {
+        return objects_->Object<T>(ExistingObjectIndex(kind, name));
+    }
+    void RemoveObject(const QString& kind, const QString& name);
+    void RemoveObjectAt(int index);
+    TEvalObjectRegistry& ObjectRegistry() const { return *objects_; }
     double AsNumber(const TEvalValue& value);
     QString AsText(const TEvalValue& value);
 
@@ -159,6 +197,7 @@ private:
     [[noreturn]] void RecordError(quint8 code, const QString& text, qint32 start, qint32 end);
     THooks& WritableHooks();
     void FreeCollections();
+    int ExistingObjectIndex(const QString& kind, const QString& name) const;
 
     // Settings.
     TEvDatabaseType databaseType_ = evBDE;
@@ -176,11 +215,13 @@ private:
     // owner empties them when it goes.
     TEvalPtr<TEvalNamedValueList> variables_;
     TEvalPtr<TEvalValueList> valuePool_;
+    TEvalPtr<TEvalObjectRegistry> objects_;
     bool ownsCollections_ = false;
 
     // Reading state.
     bool running_ = false;
     bool isNested_ = false;
+    TEvaluator* runsFor_ = nullptr; // the evaluator a nested one runs a block or text for
     TEvalSource* source_ = nullptr;
     qint32 base_ = 0;
     qint32 limit_ = 0;

@@ -2,6 +2,7 @@
 
 #include "framework/Exceptions.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -16,9 +17,7 @@ bool HasFraction(double x)
     throw EZeroDivide(QStringLiteral("División por cero"));
 }
 
-} // namespace
-
-double PowerOfTen(int n)
+double PowerOfTenByDivisions(int n)
 {
     double result = 1;
     for (int i = 0; i < n; ++i)
@@ -26,6 +25,24 @@ double PowerOfTen(int n)
     for (int i = 0; i > n; --i)
         result /= 10;
     return result;
+}
+
+} // namespace
+
+double PowerOfTen(int n)
+{
+    // Every tolerant comparison asks for 10^-6; a table built by the same
+    // steps gives the same doubles without the divisions.
+    constexpr int kReach = 20;
+    static const auto table = [] {
+        std::array<double, 2 * kReach + 1> powers{};
+        for (int k = -kReach; k <= kReach; ++k)
+            powers[k + kReach] = PowerOfTenByDivisions(k);
+        return powers;
+    }();
+    if (n >= -kReach && n <= kReach)
+        return table[n + kReach];
+    return PowerOfTenByDivisions(n);
 }
 
 double RoundHalfAway(double x)

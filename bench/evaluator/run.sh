@@ -21,7 +21,7 @@ best_of_three() {
 }
 
 printf '%-10s %10s %10s %10s %9s %9s\n' workload script_ms lua_ms python_ms vs_python vs_lua
-for w in counting fibonacci text records; do
+for w in counting fibonacci text records lists sorting textfns; do
     v=$(best_of_three "$vlscript" "scripts/$w.vl")
     l=$(best_of_three lua5.4 "scripts/$w.lua")
     p=$(best_of_three python3 "scripts/$w.py")

@@ -184,7 +184,7 @@ TEST(Script, TokensAndSyntax)
         {"a constant with arguments", "cierto(1)", "error 14: Número erróneo de argumentos: se esperaba 0, se encontró 1"},
         {"built-in names ignore case and accents", "CIERTO == Cierto", "cierto"},
         {"type constants", "#(TNada; TLista; TTipo)", "#(nada;una lista;un tipo)"},
-        {"built-in not yet provided", "Pi", "error 13: Función no disponible"},
+        {"a call without arguments is written bare", "Pi", "3,14159"},
         {"external value without a host", "[a]", "error 13: Función no disponible"},
         {"external value needs an item", "[]", "error 10: Error de tipo"},
         {"external value with a trailing separator", "[a;]", "error 10: Error de tipo"},
