@@ -1,5 +1,9 @@
 #include "evaluator/EvalHost.h"
 
+#include "framework/MessageDialogs.h"
+
+#include <cstdio>
+
 namespace {
 
 std::function<TDateTime()>& Clock()
@@ -8,7 +12,51 @@ std::function<TDateTime()>& Clock()
     return clock;
 }
 
+class TNoUserInterface : public TEvalUserInterface {
+public:
+    void ShowMessage(const QString& text) override
+    {
+        LogMessage(text, mtInformation);
+        std::fputs((text + u'\n').toUtf8().constData(), stderr);
+    }
+    bool AskText(const QString&, const QString&, QString&) override { return false; }
+    TEvalConfirmation Confirm(const QString&) override { return ecCancel; }
+};
+
+TEvalUserInterface*& InstalledInterface()
+{
+    static TEvalUserInterface* ui = nullptr;
+    return ui;
+}
+
+std::function<std::optional<QString>()>& CurrentUserHook()
+{
+    static std::function<std::optional<QString>()> hook;
+    return hook;
+}
+
 } // namespace
+
+TEvalUserInterface& EvalUserInterface()
+{
+    static TNoUserInterface none;
+    return InstalledInterface() ? *InstalledInterface() : none;
+}
+
+void SetEvalUserInterface(TEvalUserInterface* ui)
+{
+    InstalledInterface() = ui;
+}
+
+std::optional<QString> EvalCurrentUser()
+{
+    return CurrentUserHook() ? CurrentUserHook()() : std::nullopt;
+}
+
+void SetEvalCurrentUser(std::function<std::optional<QString>()> hook)
+{
+    CurrentUserHook() = std::move(hook);
+}
 
 TDateTime EvalNow()
 {

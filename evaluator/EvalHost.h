@@ -8,11 +8,39 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The clock of the date and time built-ins; the system clock by default,
 // and again after an empty function is installed.
 TDateTime EvalNow();
 void SetEvalClock(std::function<TDateTime()> clock);
+
+// What the dialog built-ins ask of the user interface. The core only knows
+// this interface; the windows live in their own unit, and tests and the
+// command-line runner answer from a script.
+enum TEvalConfirmation { ecYes, ecNo, ecCancel };
+
+class TEvalUserInterface {
+public:
+    virtual ~TEvalUserInterface() = default;
+    virtual void ShowMessage(const QString& text) = 0;
+    // `answer` arrives holding the initial text; false when cancelled.
+    virtual bool AskText(const QString& caption, const QString& prompt, QString& answer) = 0;
+    virtual TEvalConfirmation Confirm(const QString& text) = 0;
+};
+
+// Process-wide and not owned. Without one installed (or after nullptr) a
+// run has nobody to ask: messages go to the message log and to stderr so
+// none is lost, and every question is cancelled, which ends the run the
+// way a user's cancel does instead of waiting for an answer that cannot
+// come or acting on one nobody gave.
+TEvalUserInterface& EvalUserInterface();
+void SetEvalUserInterface(TEvalUserInterface* ui);
+
+// The user name of the active access manager; none without a hook or
+// when the hook has no active manager.
+std::optional<QString> EvalCurrentUser();
+void SetEvalCurrentUser(std::function<std::optional<QString>()> hook);
 
 // A host's printed output: the lines a script prints and its request to
 // stop printing.

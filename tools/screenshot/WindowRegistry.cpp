@@ -2,6 +2,7 @@
 // library in this folder's CMakeLists.txt.
 #include "tools/screenshot/WindowRegistry.h"
 
+#include "tools/screenshot/EvaluatorWindows.h"
 #include "tools/screenshot/FrameworkWindows.h"
 #include "tools/screenshot/LauncherWindows.h"
 #include "tools/screenshot/NetToolWindows.h"
@@ -9,6 +10,9 @@
 const std::vector<TWindowEntry>& RegisteredWindows()
 {
     static const std::vector<TWindowEntry> windows = {
+        {"evaluator-mensaje", CreateMensajeSample},
+        {"evaluator-pregunta", CreatePreguntaSample},
+        {"evaluator-confirma", CreateConfirmaSample},
         {"framework-buttons", CreateButtonSample},
         {"framework-controls", CreateControlsSample},
         {"framework-popup-menu", CreatePopupMenuSample},

@@ -1,14 +1,20 @@
 // vlscript: runs one script and prints the display text of its value.
-//   vlscript FILE | vlscript -e TEXT
-// On an evaluation error it prints the code, line, column and message and
-// exits with 1; any other failure exits with 2.
+//   vlscript [-r RESPUESTA]... FICHERO | vlscript [-r RESPUESTA]... -e TEXTO
+// The texts of Mensaje are printed as they are shown. Each -r answers the
+// next question in order (for Confirma "s"/"sí" is Yes, "n"/"no" is No,
+// anything else cancels); a question left without an answer is cancelled,
+// which prints "Cancelado" and exits with 3. On an evaluation error it
+// prints the code, line, column and message and exits with 1; any other
+// failure exits with 2.
 #include "evaluator/Parser.h"
+#include "evaluator/ScriptedUserInterface.h"
 #include "framework/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -18,24 +24,66 @@ void Print(FILE* out, const QString& text)
     std::fputc('\n', out);
 }
 
+// The scripted answers, with each message printed when it is shown.
+class TConsoleUserInterface : public TScriptedEvalUserInterface {
+public:
+    using TScriptedEvalUserInterface::TScriptedEvalUserInterface;
+
+    void ShowMessage(const QString& text) override
+    {
+        TScriptedEvalUserInterface::ShowMessage(text);
+        Print(stdout, text);
+        std::fflush(stdout);
+    }
+};
+
+struct TCommandLine {
+    QStringList answers;
+    std::optional<QString> text; // -e
+    std::optional<QString> file;
+};
+
+std::optional<TCommandLine> ParseCommandLine(const QStringList& args)
+{
+    TCommandLine line;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("-r") && hasValue) {
+            line.answers.append(args[++i]);
+        } else if (arg == QLatin1String("-e") && hasValue && !line.text && !line.file) {
+            line.text = args[++i];
+        } else if (!arg.startsWith(QLatin1Char('-')) && !line.text && !line.file) {
+            line.file = arg;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!line.text && !line.file)
+        return std::nullopt;
+    return line;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    QString script;
-    if (args.size() == 2 && args[0] == QLatin1String("-e")) {
-        script = args[1];
-    } else if (args.size() == 1 && !args[0].startsWith(QLatin1Char('-'))) {
-        if (!ReadTextFile(args[0], script)) {
-            Print(stderr, QStringLiteral("No se puede leer el fichero '%1'").arg(args[0]));
-            return 2;
-        }
-    } else {
-        Print(stderr, QStringLiteral("Uso: vlscript FICHERO | vlscript -e TEXTO"));
+    const std::optional<TCommandLine> line = ParseCommandLine(app.arguments().mid(1));
+    if (!line) {
+        Print(stderr, QStringLiteral("Uso: vlscript [-r RESPUESTA]... FICHERO | vlscript [-r RESPUESTA]... -e TEXTO"));
         return 2;
     }
+    QString script;
+    if (line->text) {
+        script = *line->text;
+    } else if (!ReadTextFile(*line->file, script)) {
+        Print(stderr, QStringLiteral("No se puede leer el fichero '%1'").arg(*line->file));
+        return 2;
+    }
+    // Installed for the rest of the process, which ends with this run.
+    static TConsoleUserInterface ui(line->answers);
+    SetEvalUserInterface(&ui);
     try {
         TEvaluator evaluator;
         TEvalValue value;
@@ -50,6 +98,9 @@ int main(int argc, char** argv)
         }
         Print(stdout, ValueToText(value));
         return 0;
+    } catch (const EAbort&) {
+        Print(stderr, QStringLiteral("Cancelado"));
+        return 3;
     } catch (const Exception& error) {
         Print(stderr, error.Message());
         return 2;
