@@ -1,44 +1,23 @@
 #include "tests/evaluator/EvalTestSupport.h"
+#include "tests/evaluator/VlscriptSupport.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct TRunResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the real vlscript built next to this test binary.
-TRunResult RunVlscript(const QStringList& args)
-{
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/vlscript/vlscript"), args);
-    TRunResult result;
-    if (!process.waitForFinished(30000))
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    result.err = QString::fromUtf8(process.readAllStandardError()).trimmed();
-    return result;
-}
-
 TEST(Vlscript, PrintsTheValueOfATextArgument)
 {
-    const TRunResult run = RunVlscript({QStringLiteral("-e"), QStringLiteral("l = #(1; 'dos'); l[1] = 1234,5; l")});
+    const TVlscriptRun run = RunVlscript({QStringLiteral("-e"), QStringLiteral("l = #(1; 'dos'); l[1] = 1234,5; l")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, QStringLiteral("#(1.234,5;dos)"));
 }
 
 TEST(Vlscript, ReportsAnErrorWithItsPlace)
 {
-    const TRunResult run = RunVlscript({QStringLiteral("-e"), QStringLiteral("a = 1;\r\n  a + b")});
+    const TVlscriptRun run = RunVlscript({QStringLiteral("-e"), QStringLiteral("a = 1;\r\n  a + b")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, QString());
     EXPECT_EQ(run.err, QStringLiteral("Error 11 en línea 2, columna 8: Variable no existe: b"));
@@ -52,7 +31,7 @@ TEST(Vlscript, RunsAFile)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral("%% cuenta hasta diez\r\nNúmero = 0;\r\nmientras {numero < 10} haz {NUMERO = numero + 1};\r\nnúmero").toUtf8());
     file.close();
-    const TRunResult run = RunVlscript({path});
+    const TVlscriptRun run = RunVlscript({path});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, QStringLiteral("10"));
     EXPECT_EQ(RunVlscript({dir.filePath(QStringLiteral("falta.vl"))}).exitCode, 2);
