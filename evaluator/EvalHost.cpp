@@ -1,6 +1,8 @@
 #include "evaluator/EvalHost.h"
 
-#include "framework/MessageDialogs.h"
+#include "framework/MessageLog.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -16,7 +18,8 @@ class TNoUserInterface : public TEvalUserInterface {
 public:
     void ShowMessage(const QString& text) override
     {
-        LogMessage(text, mtInformation);
+        // No window is active without a user interface.
+        WriteMessageLog(text, mtInformation, QCoreApplication::applicationName());
         std::fputs((text + u'\n').toUtf8().constData(), stderr);
     }
     bool AskText(const QString&, const QString&, QString&) override { return false; }

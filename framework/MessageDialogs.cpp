@@ -1,11 +1,7 @@
 #include "framework/MessageDialogs.h"
 
-#include "framework/AppPaths.h"
 #include "framework/Application.h"
-#include "framework/DateNumbers.h"
-#include "framework/SpanishLocale.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,18 +56,6 @@ public:
 
 } // namespace
 
-QString MessageTypeCaption(TMsgDlgType type)
-{
-    switch (type) {
-    case mtWarning: return QStringLiteral("Aviso");
-    case mtError: return QStringLiteral("Error");
-    case mtInformation: return QStringLiteral("Información");
-    case mtConfirmation: return QStringLiteral("Confirmación");
-    case mtCustom: break;
-    }
-    return QString();
-}
-
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
 {
     Q_UNUSED(helpContext) // there is no help file to open
@@ -110,16 +94,6 @@ void ShowInfo(const QString& text)
 
 void LogMessage(const QString& text, TMsgDlgType type)
 {
-    QFile log(ExecutableSiblingPath(QStringLiteral(".MSG")));
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    const QString crlf = QStringLiteral("\r\n");
-    QString entry = DateTimeToStr(Now()) + QStringLiteral(" : ");
-    if (type != mtCustom)
-        entry += MessageTypeCaption(type) + crlf;
     const QWidget* active = QApplication::activeWindow();
-    entry += u'\'' + (active ? active->windowTitle() : ApplicationTitle()) + u'\'' + crlf;
-    entry += text + crlf + QStringLiteral("---") + crlf;
-    log.write(entry.toUtf8());
-    log.flush();
+    WriteMessageLog(text, type, active ? active->windowTitle() : ApplicationTitle());
 }

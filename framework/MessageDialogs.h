@@ -1,12 +1,11 @@
-// Message boxes with the Spanish captions and buttons, and the message log
-// "<executable name>.MSG" in which every box shown leaves an entry.
+// Message boxes with the Spanish captions and buttons; every box shown
+// leaves an entry in the message log.
 #pragma once
 
+#include "framework/MessageLog.h"
 #include "framework/ModalResult.h"
 
 #include <QString>
-
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 enum TMsgDlgBtn : unsigned {
     mbYes = 1u << 0,
@@ -23,14 +22,12 @@ enum TMsgDlgBtn : unsigned {
 };
 using TMsgDlgButtons = unsigned;
 
-// "Aviso", "Error", "Información", "Confirmación"; empty for mtCustom.
-QString MessageTypeCaption(TMsgDlgType type);
-
 // Shows a modal box with the arrow cursor and returns the button pressed.
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
 // MessageDlg, then the message goes to the log.
 int MessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
 void ShowInfo(const QString& text);
 
-// Appends one entry to the message log; every failure is ignored.
+// Appends one entry to the message log under the active window's caption,
+// or the application title when no window is active.
 void LogMessage(const QString& text, TMsgDlgType type);
