@@ -6,9 +6,6 @@
 #include "evaluator/BuiltinSupport.h"
 #include "evaluator/Parser.h"
 #include "framework/SpanishLocale.h"
-#include "framework/TextCodec.h"
-
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -209,14 +206,13 @@ void LCarga(TEvaluator& e, TEvalValueList& args, TEvalValue&)
     e.CheckArgTypes(args, {TLista, TTexto});
     const QString path = args.Get(1).Text;
     QString text;
-    if (!ReadTextFile(path, text))
+    if (!EvalFiles().ReadText(path, text))
         RaiseVlException(QStringLiteral("No se puede abrir el fichero \"%1\".").arg(path));
     TEvalValueList& list = ListArg(args, 0);
     for (const QString& line : TextLines(text))
         list.Add(TEvalValue::FromText(line));
 }
 
-// Written whole or not at all: a failure leaves the old file as it was.
 void LGraba(TEvaluator& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {2});
@@ -226,9 +222,7 @@ void LGraba(TEvaluator& e, TEvalValueList& args, TEvalValue&)
     QString text;
     for (int i = 0; i < list.Count(); ++i)
         text += ValueToText(list.Holder(i)->Value) + u'\n';
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!EvalFiles().WriteText(path, text))
         RaiseVlException(QStringLiteral("No se puede crear el fichero \"%1\".").arg(path));
 }
 

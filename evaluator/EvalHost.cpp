@@ -1,8 +1,11 @@
 #include "evaluator/EvalHost.h"
 
+#include "framework/Exceptions.h"
 #include "framework/MessageLog.h"
+#include "framework/TextCodec.h"
 
 #include <QCoreApplication>
+#include <QSaveFile>
 
 #include <cstdio>
 
@@ -32,6 +35,29 @@ TEvalUserInterface*& InstalledInterface()
     return ui;
 }
 
+class TRealFiles : public TEvalFiles {
+public:
+    bool ReadText(const QString& path, QString& text) override { return ReadTextFile(path, text); }
+    bool WriteText(const QString& path, const QString& text) override
+    {
+        QSaveFile file(path);
+        const QByteArray bytes = text.toUtf8();
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    }
+};
+
+TEvalFiles*& InstalledFiles()
+{
+    static TEvalFiles* files = nullptr;
+    return files;
+}
+
+std::function<QString(TDateTime, quint8)>& SqlLiteral()
+{
+    static std::function<QString(TDateTime, quint8)> literal;
+    return literal;
+}
+
 std::function<std::optional<QString>()>& CurrentUserHook()
 {
     static std::function<std::optional<QString>()> hook;
@@ -49,6 +75,17 @@ TEvalUserInterface& EvalUserInterface()
 void SetEvalUserInterface(TEvalUserInterface* ui)
 {
     InstalledInterface() = ui;
+}
+
+TEvalFiles& EvalFiles()
+{
+    static TRealFiles real;
+    return InstalledFiles() ? *InstalledFiles() : real;
+}
+
+void SetEvalFiles(TEvalFiles* files)
+{
+    InstalledFiles() = files;
 }
 
 std::optional<QString> EvalCurrentUser()
@@ -71,19 +108,6 @@ void SetEvalClock(std::function<TDateTime()> clock)
     Clock() = std::move(clock);
 }
 
-// The database literal hook.
-
-#include "framework/Exceptions.h"
-
-namespace {
-
-std::function<QString(TDateTime, quint8)>& SqlLiteral()
-{
-    static std::function<QString(TDateTime, quint8)> literal;
-    return literal;
-}
-
-} // namespace
 
 void SetEvalSqlLiteral(std::function<QString(TDateTime value, quint8 type)> literal)
 {

@@ -37,6 +37,22 @@ public:
 TEvalUserInterface& EvalUserInterface();
 void SetEvalUserInterface(TEvalUserInterface* ui);
 
+// The text files of LCarga and LGraba. By default the real files: read
+// as UTF-8 with the Windows-1252 fallback, written as UTF-8 whole or not
+// at all. A host that must keep scripts off the disk installs its own.
+class TEvalFiles {
+public:
+    virtual ~TEvalFiles() = default;
+    // False when the file cannot be read.
+    virtual bool ReadText(const QString& path, QString& text) = 0;
+    // False when the file cannot be written.
+    virtual bool WriteText(const QString& path, const QString& text) = 0;
+};
+
+// Process-wide and not owned; nullptr puts the real files back.
+TEvalFiles& EvalFiles();
+void SetEvalFiles(TEvalFiles* files);
+
 // The user name of the active access manager; none without a hook or
 // when the hook has no active manager.
 std::optional<QString> EvalCurrentUser();

@@ -2,6 +2,7 @@
 #include "tests/evaluator/EvalTestSupport.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -380,6 +381,47 @@ TEST(ListBuiltins, FileFailuresLeaveTheRun)
         EXPECT_EQ(evaluator.ErrorCode(), 0) << "not an evaluation error";
     }
     EXPECT_FALSE(QFile::exists(unwritable));
+}
+
+// A host that keeps scripts off the disk: the files live in a map.
+class TInMemoryFiles : public TEvalFiles {
+public:
+    bool ReadText(const QString& path, QString& text) override
+    {
+        if (!files.contains(path))
+            return false;
+        text = files.value(path);
+        return true;
+    }
+    bool WriteText(const QString& path, const QString& text) override
+    {
+        if (path.isEmpty())
+            return false;
+        files.insert(path, text);
+        return true;
+    }
+    QHash<QString, QString> files;
+};
+
+TEST(ListBuiltins, FilesGoThroughTheHostsFilesWithInMemoryFake)
+{
+    TInMemoryFiles memory;
+    memory.files.insert(QStringLiteral("entrada"), QStringLiteral("uno\r\ndos\r\n"));
+    SetEvalFiles(&memory);
+    TEvaluator evaluator;
+    const QString loaded = Outcome(evaluator, QStringLiteral("l = LCrea; LCarga(l; 'entrada'); LAñade(l; 3); LGraba(l; 'salida'); l"));
+    QString refused;
+    try {
+        TEvalValue value;
+        evaluator.Evaluate(QStringLiteral("LGraba(#(1); '')"), 0, value);
+    } catch (const EVlException& error) {
+        refused = error.Message();
+    }
+    SetEvalFiles(nullptr);
+    EXPECT_EQ(loaded, QStringLiteral("#(uno;dos;3)"));
+    EXPECT_EQ(memory.files.value(QStringLiteral("salida")), QStringLiteral("uno\ndos\n3\n"));
+    EXPECT_EQ(refused, QStringLiteral("No se puede crear el fichero \"\"."));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("salida"))) << "nothing reached the disk";
 }
 
 TEST(ListBuiltins, RecordAdd)

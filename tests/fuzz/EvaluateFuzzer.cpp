@@ -1,7 +1,9 @@
 // libFuzzer target: any text handed to Evaluate must end in a value or an
 // error, never a crash, a hang or a sanitizer report. Loops are cut by the
-// interruption check so a script cannot run forever.
+// interruption check so a script cannot run forever; scripts reach no file
+// and no window.
 #include "evaluator/Parser.h"
+#include "evaluator/ScriptedUserInterface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,12 +12,20 @@ namespace {
 
 int gIterations = 0;
 
+class TNoFiles : public TEvalFiles {
+public:
+    bool ReadText(const QString&, QString&) override { return false; }
+    bool WriteText(const QString&, const QString&) override { return false; }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static TNoFiles noFiles;
     static const bool installed = [] {
         SetInterruptionCheck([] { return ++gIterations > 2000; });
+        SetEvalFiles(&noFiles);
         return true;
     }();
     (void)installed;
@@ -23,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     gIterations = 0;
     const QString script = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    TScriptedEvalUserInterface ui({});
+    SetEvalUserInterface(&ui);
     TEvaluator evaluator;
     TEvalValue value;
     try {
@@ -31,5 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Exception&) {
         // Failures that are not evaluation errors leave Evaluate by design.
     }
+    SetEvalUserInterface(nullptr);
     return 0;
 }
