@@ -148,7 +148,8 @@ void LOrdena(TEvaluator& e, TEvalValueList& args, TEvalValue&)
     QuickSort(e, list, 0, list.Count() - 1);
 }
 
-// The count is read again on every turn: the block may add or remove items.
+// The count is read again on every turn: the block may add or remove items,
+// so only the interruption check ends a block that keeps adding.
 void LAplica(TEvaluator& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {2});
@@ -161,6 +162,7 @@ void LAplica(TEvaluator& e, TEvalValueList& args, TEvalValue&)
         e.SetVariable(QStringLiteral("params"), params);
         TEvalValue ignored;
         e.ExecuteBlock(block, ignored);
+        e.CheckInterruption();
     }
 }
 

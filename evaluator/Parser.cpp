@@ -341,13 +341,6 @@ struct TEvalReader {
         return result;
     }
 
-    void CheckInterruption()
-    {
-        const auto& check = InterruptionCheck();
-        if (check && check())
-            e.RaiseError(1, TEvaluator::ErrorMessage(1));
-    }
-
     bool LoopCondition(const TEvalValue& block)
     {
         TEvalValue cond;
@@ -365,7 +358,7 @@ struct TEvalReader {
         const TEvalValue body = BlockArgument();
         TEvalValue ignored;
         while (LoopCondition(cond)) {
-            CheckInterruption();
+            e.CheckInterruption();
             e.ExecuteBlock(body, ignored);
         }
         return TEvalValue();
@@ -383,7 +376,7 @@ struct TEvalReader {
             e.ExecuteBlock(body, ignored);
             if (!LoopCondition(cond))
                 break;
-            CheckInterruption();
+            e.CheckInterruption();
         }
         return TEvalValue();
     }
@@ -861,6 +854,13 @@ void TEvaluator::FreeCollections()
     valuePool_ = TEvalPtr<TEvalValueList>();
     objects_ = TEvalPtr<TEvalObjectRegistry>();
     ownsCollections_ = false;
+}
+
+void TEvaluator::CheckInterruption()
+{
+    const auto& check = InterruptionCheck();
+    if (check && check())
+        RaiseError(1, ErrorMessage(1));
 }
 
 void TEvaluator::SetExtendedMode(bool on)

@@ -140,6 +140,9 @@ public:
     [[noreturn]] void RejectType(quint8 type);
     void CheckArgCount(const TEvalValueList& args, std::initializer_list<int> allowed);
     void CheckArgTypes(const TEvalValueList& args, std::initializer_list<quint8> expected);
+    // Between the turns of a loop: error 1 when the interruption check
+    // says the user wants the run stopped.
+    void CheckInterruption();
 
     // Values and variables.
     TEvalNamedValueList& Variables() const { return *variables_; }

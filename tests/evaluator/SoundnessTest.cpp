@@ -87,6 +87,10 @@ TEST(Soundness, LoopsAskTheInterruptionCheck)
     calls = 0;
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("i = 0; haz {i = i + 1} mientras {cierto}; i")), QStringLiteral("error 1: Proceso interrumpido por el usuario"));
     EXPECT_EQ(evaluator.GetVariableValue(QStringLiteral("i")).Number, 1000);
+    calls = 0;
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("l = #(1); LAplica(l; {LAñade(l; 1)})")), QStringLiteral("error 1: Proceso interrumpido por el usuario"))
+        << "a block that keeps growing its list";
+    EXPECT_EQ(calls, 1000);
     SetInterruptionCheck({});
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("i = 0; mientras {i < 3000} haz {i = i + 1}; i")), QStringLiteral("3.000"));
 }
