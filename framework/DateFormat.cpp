@@ -49,19 +49,21 @@ bool IsQuote(QChar c)
     return c == u'\'' || c == u'"';
 }
 
-// An hour is on the 12-hour clock when a marker follows it, literal texts
-// not counting.
-bool MarkerFollows(QStringView pattern, qsizetype i)
+// Where the last am/pm marker outside literal texts starts, or -1: an
+// hour is on the 12-hour clock when a marker follows it.
+qsizetype LastMarker(QStringView pattern)
 {
+    qsizetype last = -1;
+    qsizetype i = 0;
     while (i < pattern.size()) {
         if (IsQuote(pattern[i]))
             i = ClosingQuote(pattern, i) + 1;
         else if (MarkerLength(pattern, i) > 0)
-            return true;
+            last = i++;
         else
             ++i;
     }
-    return false;
+    return last;
 }
 
 QString Padded(int n, int digits)
@@ -78,7 +80,7 @@ public:
 
 private:
     void AppendNumber(int n, qsizetype count) { text_ += Padded(n, count >= 2 ? 2 : 1); }
-    void AppendSpecifier(QChar letter, qsizetype count, QStringView pattern, qsizetype next);
+    void AppendSpecifier(QChar letter, qsizetype count, bool twelveHours);
 
     QDate date_;
     QTime time_;
@@ -87,6 +89,7 @@ private:
 
 void TFormatter::Append(QStringView pattern)
 {
+    const qsizetype lastMarker = LastMarker(pattern);
     QChar lastLetter;
     qsizetype i = 0;
     while (i < pattern.size()) {
@@ -113,7 +116,7 @@ void TFormatter::Append(QStringView pattern)
                 letter = u'N';
             lastLetter = letter;
             if (QStringView(u"CDMNYHSZT").contains(letter))
-                AppendSpecifier(letter, count, pattern, i + count);
+                AppendSpecifier(letter, count, lastMarker >= i + count);
             else
                 text_ += pattern.mid(i, count);
             i += count;
@@ -121,7 +124,7 @@ void TFormatter::Append(QStringView pattern)
     }
 }
 
-void TFormatter::AppendSpecifier(QChar letter, qsizetype count, QStringView pattern, qsizetype next)
+void TFormatter::AppendSpecifier(QChar letter, qsizetype count, bool twelveHours)
 {
     switch (letter.unicode()) {
     case u'C':
@@ -155,7 +158,7 @@ void TFormatter::AppendSpecifier(QChar letter, qsizetype count, QStringView patt
         break;
     case u'H': {
         int hour = time_.hour();
-        if (MarkerFollows(pattern, next)) {
+        if (twelveHours) {
             hour %= 12;
             if (hour == 0)
                 hour = 12;
