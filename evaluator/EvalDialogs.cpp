@@ -2,7 +2,6 @@
 
 #include "framework/MessageDialogs.h"
 
-#include <QGuiApplication>
 #include <QInputDialog>
 
 void TEvalDialogs::ShowMessage(const QString& text)
@@ -19,11 +18,8 @@ bool TEvalDialogs::AskText(const QString& caption, const QString& prompt, QStrin
     dialog.setTextValue(answer);
     dialog.setOkButtonText(QStringLiteral("Aceptar"));
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));
-    // A script may be running under a busy cursor; the user needs the arrow.
-    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    const int result = dialog.exec();
-    QGuiApplication::restoreOverrideCursor();
-    if (result != QDialog::Accepted)
+    const TArrowCursor arrow;
+    if (dialog.exec() != QDialog::Accepted)
         return false;
     answer = dialog.textValue();
     return true;

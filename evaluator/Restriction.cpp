@@ -7,11 +7,10 @@
 #include "framework/Exceptions.h"
 #include "framework/NumberUtils.h"
 #include "framework/SpanishLocale.h"
+#include "framework/TextUtils.h"
 #include "framework/UtilityValues.h"
 
-
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -240,11 +239,6 @@ private:
     TScanner scanner_;
     int depth_ = 0;
 };
-
-bool IsBlank(const QString& text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
-}
 
 bool Satisfies(int kind, int compared)
 {

@@ -46,14 +46,6 @@ QMessageBox::Icon IconOf(TMsgDlgType type)
 }
 
 // Puts the arrow cursor up while a box is shown, and the old one back after.
-class TArrowCursor {
-public:
-    TArrowCursor() { QGuiApplication::setOverrideCursor(Qt::ArrowCursor); }
-    ~TArrowCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TArrowCursor(const TArrowCursor&) = delete;
-    TArrowCursor& operator=(const TArrowCursor&) = delete;
-};
-
 } // namespace
 
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
@@ -96,4 +88,14 @@ void LogMessage(const QString& text, TMsgDlgType type)
 {
     const QWidget* active = QApplication::activeWindow();
     WriteMessageLog(text, type, active ? active->windowTitle() : ApplicationTitle());
+}
+
+TArrowCursor::TArrowCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+TArrowCursor::~TArrowCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
 }

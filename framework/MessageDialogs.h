@@ -22,6 +22,16 @@ enum TMsgDlgBtn : unsigned {
 };
 using TMsgDlgButtons = unsigned;
 
+// The arrow cursor while a box waits for the user, whatever busy cursor the
+// caller had set.
+class TArrowCursor {
+public:
+    TArrowCursor();
+    ~TArrowCursor();
+    TArrowCursor(const TArrowCursor&) = delete;
+    TArrowCursor& operator=(const TArrowCursor&) = delete;
+};
+
 // Shows a modal box with the arrow cursor and returns the button pressed.
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
 // MessageDlg, then the message goes to the log.
