@@ -48,6 +48,11 @@ bool IsNumericText(const QString& text)
     return true;
 }
 
+bool NumericTextValue(const QString& text, double& value)
+{
+    return IsNumericText(text) && TryStrToFloat(WithoutThousands(text).trimmed(), value);
+}
+
 QString CharacterOfCode(TEvaluator& evaluator, const TEvalValue& code)
 {
     const int n = IntArg(code);

@@ -23,6 +23,9 @@ QString WithoutThousands(const QString& text);
 // Without thousands separators and blanks at the ends, not empty and only
 // digits and decimal separators; signs do not count as numeric.
 bool IsNumericText(const QString& text);
+// The number of a text that passes IsNumericText and reads as a number;
+// false for anything else, "1,2,3" included.
+bool NumericTextValue(const QString& text, double& value);
 
 // The character of a code (rounded): 0-255 as Windows-1252, in which the
 // program's older texts were written, and above that the Unicode code

@@ -5,7 +5,6 @@
 
 #include "evaluator/BuiltinSupport.h"
 #include "evaluator/Parser.h"
-#include "framework/SpanishLocale.h"
 
 #include <cmath>
 #include <limits>
@@ -176,8 +175,7 @@ void LConvierte(TEvaluator& e, TEvalValueList& args, TEvalValue&)
     for (int i = 0; i < list.Count(); ++i) {
         TEvalValue& item = list.Holder(i)->Value;
         double number = 0;
-        if (item.ValueType == TTexto && IsNumericText(item.Text)
-            && TryStrToFloat(WithoutThousands(item.Text).trimmed(), number))
+        if (item.ValueType == TTexto && NumericTextValue(item.Text, number))
             item = TEvalValue::FromNumber(number);
     }
 }

@@ -123,12 +123,11 @@ void TxConvierte(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
-    const QString text = WithoutThousands(args.Get(0).Text);
     double value = 0;
-    if (IsNumericText(args.Get(0).Text) && TryStrToFloat(text, value))
+    if (NumericTextValue(args.Get(0).Text, value))
         result = TEvalValue::FromNumber(value);
     else
-        result = TEvalValue::FromText(text);
+        result = TEvalValue::FromText(WithoutThousands(args.Get(0).Text));
 }
 
 void Caracter(TEvaluator& e, TEvalValueList& args, TEvalValue& result)

@@ -5,7 +5,6 @@
 #include "framework/TextCodec.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -38,12 +37,7 @@ TEvalUserInterface*& InstalledInterface()
 class TRealFiles : public TEvalFiles {
 public:
     bool ReadText(const QString& path, QString& text) override { return ReadTextFile(path, text); }
-    bool WriteText(const QString& path, const QString& text) override
-    {
-        QSaveFile file(path);
-        const QByteArray bytes = text.toUtf8();
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    }
+    bool WriteText(const QString& path, const QString& text) override { return WriteTextFile(path, text); }
 };
 
 TEvalFiles*& InstalledFiles()

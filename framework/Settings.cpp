@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -58,11 +57,7 @@ bool WriteProfileString(const QString& fileName, bool inExeDir, const QString& s
         return false;
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(profile.Text().toUtf8());
-    return file.commit();
+    return WriteTextFile(path, profile.Text());
 }
 
 QStringList& ReadProfileSection(const QString& fileName, bool inExeDir, const QString& section,

@@ -1,6 +1,7 @@
 #include "framework/TextCodec.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <array>
@@ -65,4 +66,11 @@ bool ReadTextFile(const QString& path, QString& text)
         return false;
     text = DecodeText(file.readAll());
     return true;
+}
+
+bool WriteTextFile(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }

@@ -14,3 +14,6 @@ QByteArray EncodeWindows1252(const QString& text);
 
 // Reads a whole text file; false when it cannot be opened.
 bool ReadTextFile(const QString& path, QString& text);
+// Writes the whole file as UTF-8 or leaves the old one as it was; false
+// when it cannot be written.
+bool WriteTextFile(const QString& path, const QString& text);
