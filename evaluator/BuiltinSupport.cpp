@@ -1,5 +1,6 @@
 #include "evaluator/BuiltinSupport.h"
 
+#include "evaluator/EvalHost.h"
 #include "evaluator/Parser.h"
 #include "framework/SpanishLocale.h"
 #include "framework/TextCodec.h"
@@ -21,12 +22,12 @@ int IntArg(const TEvalValue& value)
 
 TDateTime DateArg(const TEvalValue& value)
 {
-    return StrToDate(value.Text);
+    return StrToDate(value.Text, EvalNow());
 }
 
 TDateTime DateTimeArg(const TEvalValue& value)
 {
-    return StrToDateTime(value.Text);
+    return StrToDateTime(value.Text, EvalNow());
 }
 
 QString WithoutThousands(const QString& text)

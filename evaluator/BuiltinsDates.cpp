@@ -51,7 +51,7 @@ void FormattedArg(TEvaluator& e, TEvalValueList& args, TEvalValue& result, const
 TDateTime MomentArg(const QString& text)
 {
     TDateTime moment = 0;
-    if (TryStrToDateTime(text, moment) || TryStrToTime(text, moment))
+    if (TryStrToDateTime(text, EvalNow(), moment) || TryStrToTime(text, moment))
         return moment;
     throw EConvertError(u'\'' + text + QStringLiteral("' no es una fecha y hora válida"));
 }

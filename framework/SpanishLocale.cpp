@@ -219,6 +219,11 @@ int CompareTextIgnoringCase(const QString& a, const QString& b)
 
 bool TryStrToDate(const QString& text, TDateTime& date)
 {
+    return TryStrToDate(text, Today(), date);
+}
+
+bool TryStrToDate(const QString& text, TDateTime today, TDateTime& date)
+{
     const QStringList parts = TrimBlanks(text).split(SpanishLocale::DateSeparator);
     if (parts.size() < 2 || parts.size() > 3)
         return false;
@@ -226,45 +231,51 @@ bool TryStrToDate(const QString& text, TDateTime& date)
         if (part.isEmpty() || part.size() > 4 || SkipDigits(part, 0) != part.size())
             return false;
     }
-    int year = ToQDate(Today()).year();
+    const int currentYear = ToQDate(today).year();
+    int year = currentYear;
     if (parts.size() == 3) {
         year = parts[2].toInt();
         if (parts[2].size() <= 2)
-            year += ToQDate(Today()).year() / 100 * 100;
+            year += currentYear / 100 * 100;
     }
     return TryEncodeDate(year, parts[1].toInt(), parts[0].toInt(), date);
 }
 
 TDateTime StrToDate(const QString& text)
 {
+    return StrToDate(text, Today());
+}
+
+TDateTime StrToDate(const QString& text, TDateTime today)
+{
     TDateTime date = 0;
-    if (!TryStrToDate(text, date))
+    if (!TryStrToDate(text, today, date))
         throw EConvertError(Quoted(text) + QStringLiteral(" no es una fecha válida"));
     return date;
 }
 
-bool TryStrToDateTime(const QString& text, TDateTime& dateTime)
+bool TryStrToDateTime(const QString& text, TDateTime today, TDateTime& dateTime)
 {
     const QString trimmed = TrimBlanks(text);
     const qsizetype blank = trimmed.indexOf(u' ');
     TDateTime date = 0;
     if (blank < 0) {
-        if (!TryStrToDate(trimmed, date))
+        if (!TryStrToDate(trimmed, today, date))
             return false;
         dateTime = date;
         return true;
     }
     TDateTime time = 0;
-    if (!TryStrToDate(trimmed.left(blank), date) || !TryStrToTime(trimmed.mid(blank + 1), time))
+    if (!TryStrToDate(trimmed.left(blank), today, date) || !TryStrToTime(trimmed.mid(blank + 1), time))
         return false;
     dateTime = ComposeDateTime(date, time);
     return true;
 }
 
-TDateTime StrToDateTime(const QString& text)
+TDateTime StrToDateTime(const QString& text, TDateTime today)
 {
     TDateTime dateTime = 0;
-    if (!TryStrToDateTime(text, dateTime))
+    if (!TryStrToDateTime(text, today, dateTime))
         throw EConvertError(Quoted(text) + QStringLiteral(" no es una fecha y hora válida"));
     return dateTime;
 }

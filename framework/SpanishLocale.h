@@ -54,11 +54,13 @@ int CompareTextIgnoringCase(const QString& a, const QString& b);
 
 // The short date with blanks around: day and month, then an optional year
 // (the current one when absent; one or two digits fall in the current
-// century).
+// century). The forms with `today` take "current" from it.
 bool TryStrToDate(const QString& text, TDateTime& date);
+bool TryStrToDate(const QString& text, TDateTime today, TDateTime& date);
 // EConvertError "'<text>' no es una fecha válida".
 TDateTime StrToDate(const QString& text);
+TDateTime StrToDate(const QString& text, TDateTime today);
 // A short date, or a short date and a time after a blank.
-bool TryStrToDateTime(const QString& text, TDateTime& dateTime);
+bool TryStrToDateTime(const QString& text, TDateTime today, TDateTime& dateTime);
 // EConvertError "'<text>' no es una fecha y hora válida".
-TDateTime StrToDateTime(const QString& text);
+TDateTime StrToDateTime(const QString& text, TDateTime today);

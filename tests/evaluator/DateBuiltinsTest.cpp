@@ -59,6 +59,7 @@ TEST_F(DateBuiltins, Formatting)
 {
     RunCases({
         {"default is the short date", "FormateaFecha('5/3/2024')", "05/03/2024"},
+        {"a missing year is the clock's", "FormateaFecha('5/3') + ' ' + DiferenciaEnHoras('1/3 8:00'; '1/3/2024 9:30')", "05/03/2024 1:30:00"},
         {"format comes first", "FormateaFecha('dd-mm-yy'; '05/03/2024')", "05-03-24"},
         {"names", "FormateaFecha('ddd, d mmm yyyy'; '10/03/2024')", "dom, 10 mar 2024"},
         {"long date", "FormateaFecha('dddddd'; '01/08/1492')", "1 de agosto de 1492"},

@@ -162,6 +162,10 @@ TEST(SpanishLocale, StrToDateReadsTheShortDate)
         EXPECT_TRUE(TryStrToDate(c.text, date)) << c.text;
         EXPECT_DOUBLE_EQ(date, EncodeDate(c.year, c.month, c.day)) << c.text;
     }
+    TDateTime date = 0;
+    EXPECT_TRUE(TryStrToDate("7/6/24", EncodeDate(1999, 1, 1), date)) << "century and year of the day given";
+    EXPECT_DOUBLE_EQ(date, EncodeDate(1924, 6, 7));
+    EXPECT_DOUBLE_EQ(StrToDate("7/6", EncodeDate(1999, 1, 1)), EncodeDate(1999, 6, 7));
     for (const char* text : {"", "5", "32/01/2024", "29/02/2023", "1/13/2024", "a/b/c", "1/2/3/4", "1-2-2024",
                              "05/03/2024 10:00", "1//2024", "1/2/20245"}) {
         TDateTime date = 0;
@@ -177,17 +181,20 @@ TEST(SpanishLocale, StrToDateReadsTheShortDate)
 
 TEST(SpanishLocale, StrToDateTimeReadsDateAndOptionalTime)
 {
+    const TDateTime today = EncodeDate(2024, 7, 1);
     TDateTime value = 0;
-    EXPECT_TRUE(TryStrToDateTime("05/03/2024 10:30:15", value));
+    EXPECT_TRUE(TryStrToDateTime("05/03/2024 10:30:15", today, value));
     EXPECT_DOUBLE_EQ(value, EncodeDate(2024, 3, 5) + EncodeTime(10, 30, 15, 0));
-    EXPECT_TRUE(TryStrToDateTime("05/03/2024", value));
+    EXPECT_TRUE(TryStrToDateTime("05/03/2024", today, value));
     EXPECT_DOUBLE_EQ(value, EncodeDate(2024, 3, 5));
-    EXPECT_TRUE(TryStrToDateTime("29/12/1899 06:00", value));
+    EXPECT_TRUE(TryStrToDateTime("29/12/1899 06:00", today, value));
     EXPECT_DOUBLE_EQ(value, -1.25);
+    EXPECT_TRUE(TryStrToDateTime("5/3 8:00", today, value)) << "the year of the day given";
+    EXPECT_DOUBLE_EQ(value, EncodeDate(2024, 3, 5) + EncodeTime(8, 0, 0, 0));
     for (const char* text : {"", "10:30", "05/03/2024 25:00", "05/03/2024 x"})
-        EXPECT_FALSE(TryStrToDateTime(text, value)) << text;
+        EXPECT_FALSE(TryStrToDateTime(text, today, value)) << text;
     try {
-        StrToDateTime("x");
+        StrToDateTime("x", today);
         FAIL() << "no error";
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), "'x' no es una fecha y hora válida");
