@@ -4,7 +4,9 @@
 
 #include <QStringList>
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -21,10 +23,15 @@ TDecimal ToDecimal(double magnitude)
     TDecimal d;
     if (magnitude == 0)
         return d;
-    const QString s = QString::number(magnitude, 'e', 14);
-    const qsizetype e = s.indexOf(u'e');
-    d.digits = s.left(e).remove(u'.');
-    d.point = s.mid(e + 1).toInt() + 1;
+    // "d.dddddddddddddde±x": fifteen significant digits, correctly rounded.
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+    const std::string_view s(buffer, written.ptr - buffer);
+    const std::size_t e = s.find('e');
+    d.digits = QString::fromLatin1(s.substr(0, 1)) + QString::fromLatin1(s.substr(2, e - 2));
+    int exponent = 0;
+    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
+    d.point = exponent + 1;
     while (d.digits.endsWith(u'0'))
         d.digits.chop(1);
     return d;
@@ -250,14 +257,27 @@ TRendered Render(const TSectionFormat& f, double magnitude)
 
 QString FormatFloat(const QString& pattern, double value)
 {
-    const QStringList sections = SplitSections(pattern);
+    // Most calls repeat the previous pattern (numbers shown one after
+    // another): it is read once.
+    thread_local QString lastPattern;
+    thread_local QStringList sections;
+    thread_local QString lastSection;
+    thread_local TSectionFormat lastFormat;
+    if (sections.isEmpty() || pattern != lastPattern) {
+        sections = SplitSections(pattern);
+        lastPattern = pattern;
+    }
     const QString& first = sections[0];
     const QString& zeroSection = sections.size() > 2 && !sections[2].isEmpty() ? sections[2] : first;
     const bool negativeSection = value < 0 && sections.size() > 1 && !sections[1].isEmpty();
     const QString& section = value == 0 ? zeroSection : negativeSection ? sections[1] : first;
     if (!std::isfinite(value) || section.isEmpty())
         return FloatToStr(value);
-    const TSectionFormat format = ParseSection(section);
+    if (section != lastSection || lastFormat.items.empty()) {
+        lastFormat = ParseSection(section);
+        lastSection = section;
+    }
+    const TSectionFormat& format = lastFormat;
     if (!format.scientific && std::fabs(value) >= 1e18)
         return FloatToStr(value);
     const TRendered rendered = Render(format, std::fabs(value));
