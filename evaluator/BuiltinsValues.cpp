@@ -212,7 +212,8 @@ void DestruirVariable(TEvaluator& e, TEvalValueList& args, TEvalValue&)
 // changing the table leaves the list intact.
 std::vector<TEvalPtr<TEvalVariable>> Selected(TEvaluator& e, const QString& patterns)
 {
-    TEvalNamedValueList selection(false, false);
+    // Sorted like the table, so gathering a large selection stays cheap.
+    TEvalNamedValueList selection(false, true);
     e.SelectVariables(selection, patterns);
     std::vector<TEvalPtr<TEvalVariable>> variables;
     for (int i = 0; i < selection.Count(); ++i)
@@ -228,13 +229,11 @@ std::vector<TEvalPtr<TEvalVariable>> AllVariables(TEvaluator& e)
     return variables;
 }
 
+// Where the variable stands in the table, or -1 once it has left it.
 int TableIndex(const TEvalNamedValueList& table, const TEvalVariable* variable)
 {
-    for (int i = 0; i < table.Count(); ++i) {
-        if (table.Variable(i) == variable)
-            return i;
-    }
-    return -1;
+    const int at = table.IndexOfKey(NormalizeName(variable->Name));
+    return at >= 0 && table.Variable(at) == variable ? at : -1;
 }
 
 // The new name becomes the lookup key too, so the variable is found under
@@ -246,11 +245,9 @@ void RenameVariable(TEvaluator& e, TEvalVariable* variable, const QString& name)
     const int at = TableIndex(table, variable);
     if (at < 0 || variable->Name == name)
         return;
-    const QString key = NormalizeName(name);
-    for (int i = 0; i < table.Count(); ++i) {
-        if (i != at && table.Key(i) == key)
-            throw EListError(QStringLiteral("La lista no admite duplicados"));
-    }
+    const int holder = table.IndexOfKey(NormalizeName(name));
+    if (holder >= 0 && holder != at)
+        throw EListError(QStringLiteral("La lista no admite duplicados"));
     table.Rename(at, name);
 }
 
@@ -304,10 +301,13 @@ void RenombrarVars(TEvaluator& e, TEvalValueList& args, TEvalValue&)
     const QStringList news = Prefixes(args.Get(1).Text);
     if (olds.size() != news.size())
         e.RaiseError(2, QStringLiteral("Las dos listas deben tener el mismo número de elementos"));
+    QStringList oldKeys;
+    for (const QString& old : olds)
+        oldKeys << NormalizeName(old);
     for (const TEvalPtr<TEvalVariable>& variable : AllVariables(e)) {
         QString name = variable->Name;
         for (qsizetype i = 0; i < olds.size(); ++i) {
-            if (NormalizeName(name.left(olds[i].size())) == NormalizeName(olds[i]))
+            if (NormalizeName(name.left(olds[i].size())) == oldKeys[i])
                 name = news[i] + name.mid(olds[i].size());
         }
         RenameVariable(e, variable.Get(), name);
@@ -322,8 +322,10 @@ void BorrarVars(TEvaluator& e, TEvalValueList& args, TEvalValue&)
         e.Variables().Clear();
         return;
     }
-    for (const TEvalPtr<TEvalVariable>& variable : Selected(e, args.Get(0).Text)) {
-        const int at = TableIndex(e.Variables(), variable.Get());
+    // From the end, so each removal moves few entries of the table.
+    const std::vector<TEvalPtr<TEvalVariable>> selected = Selected(e, args.Get(0).Text);
+    for (auto variable = selected.rbegin(); variable != selected.rend(); ++variable) {
+        const int at = TableIndex(e.Variables(), variable->Get());
         if (at >= 0)
             e.Variables().Delete(at);
     }

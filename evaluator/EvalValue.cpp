@@ -394,6 +394,13 @@ int TEvalNamedValueList::IndexOfNormalized(const QString& normalizedName, TLooku
     return cache.index;
 }
 
+int TEvalNamedValueList::IndexOfKey(const QString& key) const
+{
+    bool found = false;
+    const int at = Search(key, found);
+    return found ? at : -1;
+}
+
 int TEvalNamedValueList::IndexOf(const QString& name) const
 {
     bool found = false;

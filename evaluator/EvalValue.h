@@ -219,6 +219,8 @@ public:
     // answers again while the list keeps its entries.
     int IndexOfNormalized(const QString& normalizedName) const;
     int IndexOfNormalized(const QString& normalizedName, TLookupCache& cache) const;
+    // Lookup by a whole key as stored, the prefix already in it.
+    int IndexOfKey(const QString& key) const;
 
 private:
     struct Entry {
