@@ -1,7 +1,9 @@
 #include "tests/evaluator/EvalTestSupport.h"
 #include "tests/evaluator/VlscriptSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,20 @@ TEST(Vlscript, RunsAFile)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, QStringLiteral("10"));
     EXPECT_EQ(RunVlscript({dir.filePath(QStringLiteral("falta.vl"))}).exitCode, 2);
+}
+
+// Scripts run where there is no display: what the runner links of the
+// evaluator must need nothing of the widgets, whose loading and teardown
+// also cost every run.
+TEST(Vlscript, NeedsNoWidgets)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/vlscript/vlscript")});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains(QStringLiteral("libQt6Core"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QStringLiteral("libQt6Widgets"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QStringLiteral("libQt6Gui"))) << libraries.toStdString();
 }
 
 } // namespace
