@@ -44,6 +44,9 @@ TEST(Vlscript, RunsAFile)
 // also cost every run.
 TEST(Vlscript, NeedsNoWidgets)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer runtime is linked so that every library stays";
+#endif
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/vlscript/vlscript")});
     ASSERT_TRUE(ldd.waitForFinished(30000));
