@@ -102,7 +102,6 @@ void SetEvalClock(std::function<TDateTime()> clock)
     Clock() = std::move(clock);
 }
 
-
 void SetEvalSqlLiteral(std::function<QString(TDateTime value, quint8 type)> literal)
 {
     SqlLiteral() = std::move(literal);

@@ -141,6 +141,18 @@ TEvalValue TEvalValue::FromObject(QObject* object)
     return v;
 }
 
+namespace {
+
+TEvalValue Referring(quint8 type, TEvalShared* object)
+{
+    TEvalValue v;
+    v.ValueType = type;
+    v.Ref = object;
+    return v;
+}
+
+} // namespace
+
 TEvalValue TEvalValue::FromBlock(TEvalSource* source, qint64 start, qint32 len)
 {
     TEvalValue v;
@@ -153,34 +165,22 @@ TEvalValue TEvalValue::FromBlock(TEvalSource* source, qint64 start, qint32 len)
 
 TEvalValue TEvalValue::FromVariable(TEvalVariable* variable)
 {
-    TEvalValue v;
-    v.ValueType = TVariable;
-    v.Ref = variable;
-    return v;
+    return Referring(TVariable, variable);
 }
 
 TEvalValue TEvalValue::FromItem(TEVObj* holder)
 {
-    TEvalValue v;
-    v.ValueType = TLValue;
-    v.Ref = holder;
-    return v;
+    return Referring(TLValue, holder);
 }
 
 TEvalValue TEvalValue::FromList(TEvalValueList* list)
 {
-    TEvalValue v;
-    v.ValueType = TLista;
-    v.Ref = list;
-    return v;
+    return Referring(TLista, list);
 }
 
 TEvalValue TEvalValue::FromRecord(TEvalNamedValueList* record)
 {
-    TEvalValue v;
-    v.ValueType = TRegistro;
-    v.Ref = record;
-    return v;
+    return Referring(TRegistro, record);
 }
 
 TEvalValueList* TEvalValue::List() const { return static_cast<TEvalValueList*>(Ref.Get()); }

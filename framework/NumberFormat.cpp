@@ -4,41 +4,13 @@
 
 #include <QStringList>
 
-#include <charconv>
 #include <cmath>
-#include <string_view>
 #include <vector>
 
 namespace {
 
-// A magnitude as decimal digits: value = 0.digits * 10^point, without
-// leading or trailing zeros; no digits is zero.
-struct TDecimal {
-    QString digits;
-    int point = 0;
-};
-
-TDecimal ToDecimal(double magnitude)
-{
-    TDecimal d;
-    if (magnitude == 0)
-        return d;
-    // "d.dddddddddddddde±x": fifteen significant digits, correctly rounded.
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
-    const std::string_view s(buffer, written.ptr - buffer);
-    const std::size_t e = s.find('e');
-    d.digits = QString::fromLatin1(s.substr(0, 1)) + QString::fromLatin1(s.substr(2, e - 2));
-    int exponent = 0;
-    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
-    d.point = exponent + 1;
-    while (d.digits.endsWith(u'0'))
-        d.digits.chop(1);
-    return d;
-}
-
 // Keeps the first `keep` digits, rounding half away from zero.
-void KeepDigits(TDecimal& d, int keep)
+void KeepDigits(TDecimalDigits& d, int keep)
 {
     if (keep >= d.digits.size())
         return;
@@ -163,7 +135,7 @@ struct TPieces {
 
 TPieces FixedPieces(const TSectionFormat& f, double magnitude)
 {
-    TDecimal d = ToDecimal(magnitude);
+    TDecimalDigits d = DecimalDigits(magnitude);
     KeepDigits(d, d.point + f.fractionDigits);
     TPieces p;
     p.zero = d.digits.isEmpty();
@@ -180,7 +152,7 @@ TPieces FixedPieces(const TSectionFormat& f, double magnitude)
 TPieces ScientificPieces(const TSectionFormat& f, double magnitude)
 {
     const int integerDigits = std::max(f.integerDigits, 1);
-    TDecimal d = ToDecimal(magnitude);
+    TDecimalDigits d = DecimalDigits(magnitude);
     KeepDigits(d, integerDigits + f.fractionDigits);
     TPieces p;
     p.zero = d.digits.isEmpty();

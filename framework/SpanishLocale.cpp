@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -66,6 +67,26 @@ bool FromChars(const QString& number, T& value)
 
 } // namespace
 
+TDecimalDigits DecimalDigits(double magnitude)
+{
+    TDecimalDigits d;
+    if (magnitude == 0)
+        return d;
+    // "d.dddddddddddddde±x"
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
+                                       kSignificantDigits - 1);
+    const std::string_view s(buffer, written.ptr - buffer);
+    const std::size_t e = s.find('e');
+    d.digits = QString::fromLatin1(s.substr(0, 1)) + QString::fromLatin1(s.substr(2, e - 2));
+    int exponent = 0;
+    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
+    d.point = exponent + 1;
+    while (d.digits.endsWith(u'0'))
+        d.digits.chop(1);
+    return d;
+}
+
 QString FloatToStr(double value)
 {
     if (std::isnan(value))
@@ -75,18 +96,10 @@ QString FloatToStr(double value)
     if (value == 0)
         return QStringLiteral("0");
 
-    // "d.dddddddddddddde[+-]x" with 15 significant digits, correctly rounded.
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                       std::chars_format::scientific, kSignificantDigits - 1);
-    const QString scientific = QString::fromLatin1(buffer, written.ptr - buffer);
-    const qsizetype e = scientific.indexOf(u'e');
-    QString digits = scientific.left(e).remove(u'.');
-    const int exponent10 = scientific.mid(e + 1).toInt();
-    while (digits.endsWith(u'0'))
-        digits.chop(1);
-
-    const int exponent = exponent10 + 1;
+    const TDecimalDigits decimal = DecimalDigits(std::fabs(value));
+    const QString& digits = decimal.digits;
+    const int exponent = decimal.point;
+    const int exponent10 = exponent - 1;
     QString text;
     if (exponent > kSignificantDigits || exponent < kLowestFixedExponent) {
         text = digits.left(1);

@@ -21,6 +21,15 @@ inline constexpr QStringView ShortDateFormat = u"dd/MM/yyyy";
 inline constexpr QStringView LongTimeFormat = u"H:mm:ss";
 } // namespace SpanishLocale
 
+// A magnitude as its fifteen significant decimal digits, correctly rounded
+// and without trailing zeros: magnitude = 0.digits * 10^point. Zero has no
+// digits.
+struct TDecimalDigits {
+    QString digits;
+    int point = 0;
+};
+TDecimalDigits DecimalDigits(double magnitude);
+
 // Up to 15 significant digits, "," as decimal mark, no thousands
 // separator, no trailing zeros; very large or small magnitudes in
 // scientific form ("1E15", "1,5E-5"). NaN and infinities give "NAN",
