@@ -1,7 +1,7 @@
 #include "launcher/ConnectionParameters.h"
 
-#include "framework/Exceptions.h"
-#include "framework/TextUtils.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/TextUtils.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // progress, the speed and the time left, and a cancel button.
 #pragma once
 
-#include "framework/ExtForm.h"
+#include "framework/widgets/ExtForm.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
 #include "launcher/LauncherSettings.h"
 
-#include "framework/Settings.h"
+#include "framework/core/Settings.h"
 
 const QString kBuiltInWebBaseURL = QStringLiteral("http://www.velkaro.es");
 QString WebBaseURL = kBuiltInWebBaseURL;

@@ -2,7 +2,7 @@
 // at program start and cleared at program end.
 #pragma once
 
-#include "framework/Startup.h"
+#include "framework/core/Startup.h"
 
 #include <QString>
 

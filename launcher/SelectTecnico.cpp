@@ -1,11 +1,11 @@
 #include "launcher/SelectTecnico.h"
 
-#include "framework/DesignFont.h"
-#include "framework/Exceptions.h"
-#include "framework/ExtButt.h"
-#include "framework/ExtOtros.h"
-#include "framework/ExtPanel.h"
-#include "framework/LoadPending.h"
+#include "framework/widgets/DesignFont.h"
+#include "framework/core/Exceptions.h"
+#include "framework/widgets/ExtButt.h"
+#include "framework/widgets/ExtOtros.h"
+#include "framework/widgets/ExtPanel.h"
+#include "framework/widgets/LoadPending.h"
 
 #include <QGuiApplication>
 #include <QScreen>

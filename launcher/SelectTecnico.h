@@ -2,7 +2,7 @@
 // connection-parameters document offers.
 #pragma once
 
-#include "framework/ExtForm.h"
+#include "framework/widgets/ExtForm.h"
 #include "launcher/ConnectionParameters.h"
 
 class TExtButton;

@@ -1,8 +1,8 @@
 #include "launcher/ServerCommand.h"
 
-#include "framework/Exceptions.h"
-#include "framework/ProgramLauncher.h"
-#include "framework/TextUtils.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/ProgramLauncher.h"
+#include "framework/core/TextUtils.h"
 
 #include <algorithm>
 

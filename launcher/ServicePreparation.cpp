@@ -1,9 +1,9 @@
 #include "launcher/ServicePreparation.h"
 
-#include "framework/Exceptions.h"
-#include "framework/ProgramLauncher.h"
-#include "framework/Settings.h"
-#include "framework/TextUtils.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/ProgramLauncher.h"
+#include "framework/core/Settings.h"
+#include "framework/core/TextUtils.h"
 #include "launcher/FDescargar.h"
 #include "nettool/NetTool.h"
 

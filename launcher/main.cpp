@@ -1,8 +1,8 @@
 // The tele-assistance launcher: its main window is never shown; it runs
 // the start sequence from its own start message and closes.
-#include "framework/Application.h"
-#include "framework/Startup.h"
-#include "framework/UtilityValues.h"
+#include "framework/widgets/Application.h"
+#include "framework/core/Startup.h"
+#include "framework/core/UtilityValues.h"
 #include "launcher/FTel.h"
 #include "launcher/LauncherSettings.h"
 

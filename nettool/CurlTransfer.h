@@ -6,7 +6,7 @@
 // aborted from them.
 #pragma once
 
-#include "framework/Exceptions.h"
+#include "framework/core/Exceptions.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

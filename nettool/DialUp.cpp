@@ -1,7 +1,7 @@
 #include "nettool/DialUp.h"
 
-#include "framework/Exceptions.h"
-#include "framework/WindowMessage.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/WindowMessage.h"
 #include "nettool/DialUpNetworkManager.h"
 
 #include <QCoreApplication>

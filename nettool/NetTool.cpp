@@ -7,14 +7,14 @@
 // `transfer_`, which CancelOperation aborts.
 #include "nettool/NetTool.h"
 
-#include "framework/DesignFont.h"
-#include "framework/Exceptions.h"
-#include "framework/ExtButt.h"
-#include "framework/ExtOtros.h"
-#include "framework/LoadPending.h"
-#include "framework/MessageDialogs.h"
-#include "framework/TextCodec.h"
-#include "framework/WindowMessage.h"
+#include "framework/widgets/DesignFont.h"
+#include "framework/core/Exceptions.h"
+#include "framework/widgets/ExtButt.h"
+#include "framework/widgets/ExtOtros.h"
+#include "framework/widgets/LoadPending.h"
+#include "framework/widgets/MessageDialogs.h"
+#include "framework/core/TextCodec.h"
+#include "framework/core/WindowMessage.h"
 #include "nettool/CurlTransfer.h"
 
 #include <QCoreApplication>

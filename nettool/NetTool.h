@@ -3,7 +3,7 @@
 // and its progress window, with cancellation. Its operations never raise.
 #pragma once
 
-#include "framework/ExtForm.h"
+#include "framework/widgets/ExtForm.h"
 #include "nettool/DialUp.h"
 
 #include <QObject>

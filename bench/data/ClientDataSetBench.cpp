@@ -3,7 +3,7 @@
 // its own child process so that its peak memory is its own.
 //
 //   data_bench [records]
-#include "data/ClientDataSet.h"
+#include "data/dataset/ClientDataSet.h"
 
 #include <QElapsedTimer>
 #include <QFile>

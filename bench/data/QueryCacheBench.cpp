@@ -2,9 +2,9 @@
 // its query cache on and off, and with raw prepared client-library calls.
 //
 //   query_cache_bench [lookups]
-#include "data/FirebirdDriver.h"
-#include "data/VlConnectionCS.h"
-#include "data/VlQueryCS.h"
+#include "data/sql/FirebirdDriver.h"
+#include "data/cs/VlConnectionCS.h"
+#include "data/cs/VlQueryCS.h"
 
 #include <QDir>
 #include <QElapsedTimer>

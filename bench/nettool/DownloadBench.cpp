@@ -6,7 +6,7 @@
 // least 80 % of curl) and the peak memory of each.
 //
 //     download_bench [MEGABYTES] [ROUNDS]
-#include "framework/Application.h"
+#include "framework/widgets/Application.h"
 #include "nettool/NetTool.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "tests/common/TestMain.h"
 
-#include "framework/Application.h"
+#include "framework/widgets/Application.h"
 
 #include <gtest/gtest.h>
 

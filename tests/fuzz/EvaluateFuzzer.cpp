@@ -2,8 +2,8 @@
 // error, never a crash, a hang or a sanitizer report. Loops are cut by the
 // interruption check so a script cannot run forever; scripts reach no file
 // and no window.
-#include "evaluator/Parser.h"
-#include "evaluator/ScriptedUserInterface.h"
+#include "evaluator/core/Parser.h"
+#include "evaluator/core/ScriptedUserInterface.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // crash or a sanitizer report. Whether the text parses cannot depend on the
 // value, and a parsed tree never has a wrong shape, so every value must give
 // the same failure or none.
-#include "evaluator/Restriction.h"
-#include "framework/DateNumbers.h"
+#include "evaluator/core/Restriction.h"
+#include "framework/core/DateNumbers.h"
 
 #include <cstddef>
 #include <cstdint>

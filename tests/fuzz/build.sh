@@ -10,19 +10,18 @@
 # Corpus folders collect what the fuzzer finds; copy a run's corpus to a
 # scratch folder first to keep the committed one small.
 #
-# The whole framework goes into an archive, so the linker takes just the
-# files the evaluator needs, whichever those are; headers declaring Qt
-# objects are run through moc so that any of them may be among them.
+# The framework core goes into an archive, so the linker takes just the
+# files the evaluator needs, whichever those are. The core declares no Qt
+# objects, so nothing needs moc.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=build-fuzz
-mkdir -p "$out/obj" "$out/moc"
+mkdir -p "$out/obj"
 
 cxx=(clang++)
 command -v ccache >/dev/null && cxx=(ccache clang++)
-moc="$(pkg-config --variable=libexecdir Qt6Core)/moc"
-read -ra qtflags <<<"$(pkg-config --cflags Qt6Widgets)"
-read -ra qtlibs <<<"$(pkg-config --libs Qt6Widgets)"
+read -ra qtflags <<<"$(pkg-config --cflags Qt6Core)"
+read -ra qtlibs <<<"$(pkg-config --libs Qt6Core)"
 flags=(-std=c++20 -g -O1 -fPIC -fsanitize=address,undefined -fno-sanitize-recover=undefined -I. "${qtflags[@]}")
 
 # Compiles one source into build-fuzz/obj and prints the object's path.
@@ -32,14 +31,8 @@ compile() {
     echo "$object"
 }
 
-for header in framework/*.h evaluator/*.h; do
-    if grep -q Q_OBJECT "$header"; then
-        "$moc" -I. "$header" -o "$out/moc/moc_$(basename "${header%.h}").cpp"
-    fi
-done
-
 framework=()
-for source in framework/*.cpp "$out"/moc/moc_*.cpp; do
+for source in framework/core/*.cpp; do
     object=$(compile "$source")
     framework+=("$object")
 done
@@ -47,7 +40,7 @@ rm -f "$out/libframework.a"
 ar rcs "$out/libframework.a" "${framework[@]}"
 
 evaluator=()
-for source in evaluator/*.cpp; do
+for source in evaluator/core/*.cpp; do
     object=$(compile "$source")
     evaluator+=("$object")
 done

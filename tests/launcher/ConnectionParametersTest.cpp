@@ -1,6 +1,6 @@
 #include "launcher/ConnectionParameters.h"
 
-#include "framework/Exceptions.h"
+#include "framework/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 

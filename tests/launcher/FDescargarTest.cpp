@@ -8,11 +8,11 @@
 #include "nettool/DialUpScripted.h"
 #include "nettool/NetTool.h"
 
-#include "framework/AppPaths.h"
-#include "framework/ExtButt.h"
-#include "framework/ExtOtros.h"
-#include "framework/ExtPanel.h"
-#include "framework/WindowMessage.h"
+#include "framework/core/AppPaths.h"
+#include "framework/widgets/ExtButt.h"
+#include "framework/widgets/ExtOtros.h"
+#include "framework/widgets/ExtPanel.h"
+#include "framework/core/WindowMessage.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "launcher/LauncherSettings.h"
 
-#include "framework/AppPaths.h"
+#include "framework/core/AppPaths.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "launcher/SelectTecnico.h"
 
-#include "framework/ExtOtros.h"
-#include "framework/ModalResult.h"
+#include "framework/widgets/ExtOtros.h"
+#include "framework/widgets/ModalResult.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>

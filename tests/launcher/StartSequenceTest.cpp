@@ -1,8 +1,8 @@
 #include "launcher/FTel.h"
 
-#include "framework/AppPaths.h"
-#include "framework/Application.h"
-#include "framework/Exceptions.h"
+#include "framework/core/AppPaths.h"
+#include "framework/widgets/Application.h"
+#include "framework/core/Exceptions.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/SelectTecnico.h"
 #include "tests/common/TestHttpServer.h"

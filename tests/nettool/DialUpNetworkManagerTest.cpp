@@ -3,8 +3,8 @@
 #include "nettool/DialUpNetworkManager.h"
 #include "nettool/NetTool.h"
 
-#include "framework/Exceptions.h"
-#include "framework/ExtButt.h"
+#include "framework/core/Exceptions.h"
+#include "framework/widgets/ExtButt.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDBusConnection>

@@ -3,8 +3,8 @@
 #include "nettool/DialUpScripted.h"
 #include "nettool/NetTool.h"
 
-#include "framework/ExtButt.h"
-#include "framework/ExtOtros.h"
+#include "framework/widgets/ExtButt.h"
+#include "framework/widgets/ExtOtros.h"
 #include "tests/common/TestSupport.h"
 
 #include <QTimer>

@@ -1,7 +1,7 @@
 // Downloads through the network tool from real servers on 127.0.0.1.
 #include "nettool/NetTool.h"
 
-#include "framework/ExtButt.h"
+#include "framework/widgets/ExtButt.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "tools/screenshot/EvaluatorWindows.h"
 
-#include "evaluator/EvalDialogs.h"
+#include "evaluator/windows/EvalDialogs.h"
 
 #include <QApplication>
 #include <QDialog>

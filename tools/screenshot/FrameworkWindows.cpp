@@ -1,11 +1,11 @@
 #include "tools/screenshot/FrameworkWindows.h"
 
-#include "framework/ExtButt.h"
-#include "framework/ExtForm.h"
-#include "framework/ExtOtros.h"
-#include "framework/ExtPanel.h"
-#include "framework/ExtPopupMenu.h"
-#include "framework/LoadPending.h"
+#include "framework/widgets/ExtButt.h"
+#include "framework/widgets/ExtForm.h"
+#include "framework/widgets/ExtOtros.h"
+#include "framework/widgets/ExtPanel.h"
+#include "framework/widgets/ExtPopupMenu.h"
+#include "framework/widgets/LoadPending.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "tools/screenshot/LauncherWindows.h"
 
-#include "framework/ExtOtros.h"
+#include "framework/widgets/ExtOtros.h"
 #include "launcher/FDescargar.h"
 #include "launcher/FTel.h"
 #include "launcher/SelectTecnico.h"

@@ -1,6 +1,6 @@
 #include "tools/screenshot/NetToolWindows.h"
 
-#include "framework/ExtOtros.h"
+#include "framework/widgets/ExtOtros.h"
 #include "nettool/NetTool.h"
 
 std::unique_ptr<QWidget> CreateInternetSample()

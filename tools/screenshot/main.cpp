@@ -3,8 +3,8 @@
 // screenshot --list prints the registered names.
 #include "tools/screenshot/WindowRegistry.h"
 
-#include "framework/Application.h"
-#include "framework/DesignFont.h"
+#include "framework/widgets/Application.h"
+#include "framework/widgets/DesignFont.h"
 
 #include <QPainter>
 

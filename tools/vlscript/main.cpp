@@ -6,9 +6,9 @@
 // which prints "Cancelado" and exits with 3. On an evaluation error it
 // prints the code, line, column and message and exits with 1; any other
 // failure exits with 2.
-#include "evaluator/Parser.h"
-#include "evaluator/ScriptedUserInterface.h"
-#include "framework/TextCodec.h"
+#include "evaluator/core/Parser.h"
+#include "evaluator/core/ScriptedUserInterface.h"
+#include "framework/core/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QStringList>

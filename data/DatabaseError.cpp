@@ -1,6 +1,0 @@
-#include "data/DatabaseError.h"
-
-void DatabaseError(const QString& message)
-{
-    throw EDatabaseError(message);
-}

@@ -1,0 +1,6 @@
+#include "data/dataset/DatabaseError.h"
+
+void DatabaseError(const QString& message)
+{
+    throw EDatabaseError(message);
+}

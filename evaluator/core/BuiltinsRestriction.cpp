@@ -1,0 +1,35 @@
+#include "evaluator/core/Builtins.h"
+
+#include "evaluator/core/Parser.h"
+#include "evaluator/core/Restriction.h"
+
+namespace {
+
+// Errors of the restriction text leave the script as they are.
+void CumpleRestriccion(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
+{
+    evaluator.CheckArgCount(args, {2});
+    evaluator.CheckArgTypes(args, {TNada, TTexto});
+    const TEvalValue value = args.Get(0);
+    switch (value.ValueType) {
+    case TNumero:
+    case TTexto:
+    case TLogico:
+    case TFecha:
+        break;
+    default:
+        evaluator.RejectType(value.ValueType);
+    }
+    result = TEvalValue::FromLogic(TParserRestricionEvaluador(value, args.Get(1).Text).Matches());
+}
+
+constexpr TBuiltinEntry kBuiltins[] = {
+    {"CumpleRestricción", CumpleRestriccion},
+};
+
+} // namespace
+
+std::span<const TBuiltinEntry> RestrictionBuiltins()
+{
+    return kBuiltins;
+}

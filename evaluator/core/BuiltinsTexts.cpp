@@ -1,0 +1,368 @@
+#include "evaluator/core/Barcode.h"
+#include "evaluator/core/BuiltinSupport.h"
+#include "evaluator/core/Builtins.h"
+#include "evaluator/core/Parser.h"
+#include "framework/core/ListUtils.h"
+#include "framework/core/RtfText.h"
+#include "framework/core/TaxId.h"
+#include "framework/core/TextUtils.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+// Positions are 1-based. A position or count that reaches outside the text
+// only selects the characters that exist, so no argument can read outside
+// it: the result is shorter, or empty.
+
+namespace {
+
+// The longest text these routines build; a script asking for more is
+// refused rather than allowed to exhaust the memory.
+constexpr qint64 kMaxTextLength = 10'000'000;
+
+void CheckTextLength(TEvaluator& e, qint64 length)
+{
+    if (length > kMaxTextLength)
+        e.RaiseError(2, QStringLiteral("Texto demasiado largo (máximo 10.000.000 caracteres)"));
+}
+
+// The characters at positions `from` to `to` that exist.
+QString Slice(const QString& text, qint64 from, qint64 to)
+{
+    from = std::max<qint64>(from, 1);
+    to = std::min<qint64>(to, text.size());
+    return from > to ? QString() : text.mid(from - 1, to - from + 1);
+}
+
+template <QString (*Transform)(const QString&)>
+void TextToText(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {1});
+    e.CheckArgTypes(args, {TTexto});
+    result = TEvalValue::FromText(Transform(args.Get(0).Text));
+}
+
+template <bool (*Test)(const QString&)>
+void TextToLogic(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {1});
+    e.CheckArgTypes(args, {TTexto});
+    result = TEvalValue::FromLogic(Test(args.Get(0).Text));
+}
+
+QString Upper(const QString& text)
+{
+    return text.toUpper();
+}
+
+QString Lower(const QString& text)
+{
+    return text.toLower();
+}
+
+QString FirstUpper(const QString& text)
+{
+    return CapitalizeFirst(text.toLower());
+}
+
+void TxTamano(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {1});
+    e.CheckArgTypes(args, {TTexto});
+    result = TEvalValue::FromNumber(double(args.Get(0).Text.size()));
+}
+
+// An empty fill text has no character to pad with: the text stays as it is.
+template <bool AtLeft>
+void Pad(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {3});
+    e.CheckArgTypes(args, {TTexto, TTexto, TNumero});
+    const QString text = args.Get(0).Text;
+    const QString fill = args.Get(1).Text;
+    const int width = IntArg(args.Get(2));
+    if (fill.isEmpty() || width <= text.size()) {
+        result = TEvalValue::FromText(text);
+        return;
+    }
+    CheckTextLength(e, width);
+    const QString padding(width - text.size(), fill[0]);
+    result = TEvalValue::FromText(AtLeft ? padding + text : text + padding);
+}
+
+// An empty old text occurs nowhere, so nothing is replaced. Built piece by
+// piece: replacing in place moves the tail once per match.
+void TxReemplaza(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {3});
+    e.CheckArgTypes(args, {TTexto, TTexto, TTexto});
+    const QString text = args.Get(0).Text;
+    const QString before = args.Get(1).Text;
+    const QString after = args.Get(2).Text;
+    if (before.isEmpty()) {
+        result = TEvalValue::FromText(text);
+        return;
+    }
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(before); at >= 0; at = text.indexOf(before, from)) {
+        out += QStringView(text).mid(from, at - from);
+        out += after;
+        from = at + before.size();
+        CheckTextLength(e, out.size() + text.size() - from);
+    }
+    out += QStringView(text).mid(from);
+    result = TEvalValue::FromText(out);
+}
+
+void TxSustituye(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {3});
+    e.CheckArgTypes(args, {TTexto, TTexto, TTexto});
+    const QString text = args.Get(0).Text;
+    const QString from = args.Get(1).Text;
+    const QString to = args.Get(2).Text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const qsizetype index = from.indexOf(c);
+        if (index < 0)
+            out += c;
+        else if (to.size() == 1)
+            out += to[0];
+        else if (index < to.size())
+            out += to[index];
+    }
+    result = TEvalValue::FromText(out);
+}
+
+enum TTrimSides { tsLeft = 1, tsRight = 2, tsBoth = 3 };
+
+template <int Sides>
+void Trim(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {1, 2});
+    e.CheckArgTypes(args, {TTexto});
+    e.CheckArgTypes(args, {TTexto, TTexto});
+    const QString text = args.Get(0).Text;
+    const bool withSet = args.Count() == 2;
+    const QString set = withSet ? args.Get(1).Text : QString();
+    const auto removable = [&](QChar c) {
+        return withSet ? set.contains(c) : c <= u' ' || c.category() == QChar::Other_Control;
+    };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    if (Sides & tsLeft) {
+        while (start < end && removable(text[start]))
+            ++start;
+    }
+    if (Sides & tsRight) {
+        while (end > start && removable(text[end - 1]))
+            --end;
+    }
+    result = TEvalValue::FromText(text.mid(start, end - start));
+}
+
+// An empty text is not looked for: it gives 0 like any text that is absent.
+void TxPosicion(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {2});
+    e.CheckArgTypes(args, {TTexto, TTexto});
+    const QString sub = args.Get(1).Text;
+    result = TEvalValue::FromNumber(sub.isEmpty() ? 0.0 : double(args.Get(0).Text.indexOf(sub) + 1));
+}
+
+void TxIzquierda(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {2});
+    e.CheckArgTypes(args, {TTexto, TNumero});
+    result = TEvalValue::FromText(Slice(args.Get(0).Text, 1, IntArg(args.Get(1))));
+}
+
+void TxDerecha(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {2});
+    e.CheckArgTypes(args, {TTexto, TNumero});
+    const QString text = args.Get(0).Text;
+    result = TEvalValue::FromText(Slice(text, qint64(text.size()) - IntArg(args.Get(1)) + 1, text.size()));
+}
+
+// A negative position counts from the end: -1 is the last character.
+void TxDesdeHasta(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {3});
+    e.CheckArgTypes(args, {TTexto, TNumero, TNumero});
+    const QString text = args.Get(0).Text;
+    const auto position = [&](int p) { return p < 0 ? qint64(text.size()) + p + 1 : qint64(p); };
+    result = TEvalValue::FromText(Slice(text, position(IntArg(args.Get(1))), position(IntArg(args.Get(2)))));
+}
+
+void TxTrozo(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {2, 3});
+    e.CheckArgTypes(args, {TTexto, TNumero});
+    e.CheckArgTypes(args, {TTexto, TNumero, TNumero});
+    const QString text = args.Get(0).Text;
+    const qint64 from = IntArg(args.Get(1));
+    const qint64 to = args.Count() == 3 ? from + IntArg(args.Get(2)) - 1 : text.size();
+    result = TEvalValue::FromText(Slice(text, from, to));
+}
+
+void TxBorra(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {2, 3});
+    e.CheckArgTypes(args, {TTexto, TNumero});
+    e.CheckArgTypes(args, {TTexto, TNumero, TNumero});
+    const QString text = args.Get(0).Text;
+    const qint64 from = IntArg(args.Get(1));
+    const qint64 count = args.Count() == 3 ? IntArg(args.Get(2)) : text.size();
+    if (count <= 0) {
+        result = TEvalValue::FromText(text);
+        return;
+    }
+    result = TEvalValue::FromText(Slice(text, 1, from - 1) + Slice(text, from + count, text.size()));
+}
+
+void TxReplica(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {2});
+    e.CheckArgTypes(args, {TTexto, TNumero});
+    const QString text = args.Get(0).Text;
+    const int times = std::max(IntArg(args.Get(1)), 0);
+    CheckTextLength(e, qint64(text.size()) * times);
+    result = TEvalValue::FromText(text.repeated(times));
+}
+
+// Words are split by the first character of the separator. An empty
+// separator splits nothing: a text is then one word, an empty text none.
+void TxCuantasPalabras(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {2});
+    e.CheckArgTypes(args, {TTexto, TTexto});
+    const QString text = args.Get(0).Text;
+    const QString separator = args.Get(1).Text;
+    const int count = separator.isEmpty() ? int(!text.isEmpty()) : WordCount(text, separator[0]);
+    result = TEvalValue::FromNumber(count);
+}
+
+void TxPalabra(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {3});
+    e.CheckArgTypes(args, {TTexto, TTexto, TNumero});
+    const QString text = args.Get(0).Text;
+    const QString separator = args.Get(1).Text;
+    const int index = IntArg(args.Get(2));
+    if (separator.isEmpty()) {
+        if (index != 0 || text.isEmpty())
+            RaiseVlException(QStringLiteral("Error"));
+        result = TEvalValue::FromText(text);
+        return;
+    }
+    result = TEvalValue::FromText(GetWord(text, separator[0], index));
+}
+
+void TxRestoPalabras(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {3});
+    e.CheckArgTypes(args, {TTexto, TTexto, TNumero});
+    const QString separator = args.Get(1).Text;
+    result = TEvalValue::FromText(separator.isEmpty() ? QString() : RestAfterWord(args.Get(0).Text, separator[0], IntArg(args.Get(2))));
+}
+
+void TxEmpaqueta(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {2});
+    e.CheckArgTypes(args, {TLista, TTexto});
+    const TEvalValueList& list = *args.Get(0).List();
+    const QString separator = args.Get(1).Text;
+    QStringList texts;
+    qint64 length = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        texts.append(ValueToText(list.Get(i)));
+        length += texts.back().size() + (i > 0 ? separator.size() : 0);
+        CheckTextLength(e, length);
+    }
+    result = TEvalValue::FromText(JoinWithText(texts, separator));
+}
+
+// An empty separator occurs nowhere: the whole text is the only item.
+void TxDesempaqueta(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {2});
+    e.CheckArgTypes(args, {TTexto, TTexto});
+    const QStringList pieces = SplitByText(args.Get(0).Text, args.Get(1).Text);
+    const TEvalValue list = e.NewCollection(TLista);
+    for (const QString& piece : pieces)
+        list.List()->Add(TEvalValue::FromText(piece));
+    result = list;
+}
+
+void Intro(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {0});
+    result = TEvalValue::FromText(QStringLiteral("\r\n"));
+}
+
+// Takes any number of values of any type. A code outside the characters a
+// text can hold is an error rather than a silently different character.
+void Escape(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    QString text;
+    for (int i = 0; i < args.Count(); ++i) {
+        const TEvalValue value = args.Get(i);
+        if (value.ValueType == TNumero) {
+            text += CharacterOfCode(e, value);
+        } else {
+            text += ValueToText(value);
+        }
+        CheckTextLength(e, text.size());
+    }
+    result = TEvalValue::FromText(text);
+}
+
+void EnEAN(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+{
+    e.CheckArgCount(args, {1});
+    result = TEvalValue::FromText(EanBarcodeText(ValueToText(args.Get(0))));
+}
+
+constexpr TBuiltinEntry kBuiltins[] = {
+    {"TxTamaño", TxTamano},
+    {"TxRellenaDer", Pad<false>},
+    {"TxRellenaIzq", Pad<true>},
+    {"TxReemplaza", TxReemplaza},
+    {"TxSustituye", TxSustituye},
+    {"TxLimpia", Trim<tsBoth>},
+    {"TxLimpiaIzq", Trim<tsLeft>},
+    {"TxLimpiaDer", Trim<tsRight>},
+    {"TxPosicion", TxPosicion},
+    {"TxIzquierda", TxIzquierda},
+    {"TxDerecha", TxDerecha},
+    {"TxDesdeHasta", TxDesdeHasta},
+    {"TxTrozo", TxTrozo},
+    {"TxBorra", TxBorra},
+    {"TxReplica", TxReplica},
+    {"TxMayusculas", TextToText<Upper>},
+    {"TxMinusculas", TextToText<Lower>},
+    {"TxPrimeraMayuscula", TextToText<FirstUpper>},
+    {"TxEsNumero", TextToLogic<IsNumericText>},
+    {"TxEstaVacio", TextToLogic<IsBlank>},
+    {"TxCuantasPalabras", TxCuantasPalabras},
+    {"TxPalabra", TxPalabra},
+    {"TxRestoPalabras", TxRestoPalabras},
+    {"TxEmpaqueta", TxEmpaqueta},
+    {"TxDesempaqueta", TxDesempaqueta},
+    {"TxQuitaFormato", TextToText<RtfToPlainText>},
+    {"Intro", Intro},
+    {"Escape", Escape},
+    {"CIFValido", TextToLogic<IsValidTaxId>},
+    {"EnEAN", EnEAN},
+};
+
+} // namespace
+
+std::span<const TBuiltinEntry> TextBuiltins()
+{
+    return kBuiltins;
+}

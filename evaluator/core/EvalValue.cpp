@@ -1,0 +1,526 @@
+#include "evaluator/core/EvalValue.h"
+
+#include "evaluator/core/Tokenizer.h"
+#include "framework/core/NumberFormat.h"
+#include "framework/core/SpanishLocale.h"
+
+#include <QObject>
+
+#include <algorithm>
+#include <cmath>
+
+// Lists and records may contain themselves and items may refer to
+// themselves; display keeps the collections and items it is inside on a
+// stack and shows a repeated one as "#(...)", "#[...]" or "...".
+
+namespace {
+
+constexpr int kMaxDisplayDepth = 1000;
+
+// Sort weight of a key character: code order, with ñ, ç and ü right after
+// their base letters as the Spanish collation puts them.
+int KeyWeight(QChar c)
+{
+    const ushort u = c.unicode();
+    switch (u) {
+    case 0xF1: return 'n' * 4 + 1;
+    case 0xE7: return 'c' * 4 + 1;
+    case 0xFC: return 'u' * 4 + 1;
+    default: return u * 4;
+    }
+}
+
+} // namespace
+
+int CompareNameKeys(const QString& a, const QString& b)
+{
+    const int n = std::min(a.size(), b.size());
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    for (int i = 0; i < n; ++i) {
+        if (pa[i] != pb[i])
+            return KeyWeight(pa[i]) < KeyWeight(pb[i]) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+namespace {
+
+struct TDisplay {
+    std::vector<const TEvalShared*> open;
+
+    bool IsOpen(const TEvalShared* p) const { return std::find(open.begin(), open.end(), p) != open.end(); }
+
+    QString Text(const TEvalValue& v)
+    {
+        switch (v.ValueType) {
+        case TLista: {
+            const TEvalValueList* list = v.List();
+            if (IsOpen(list) || static_cast<int>(open.size()) >= kMaxDisplayDepth)
+                return QStringLiteral("#(...)");
+            open.push_back(list);
+            QString out = QStringLiteral("#(");
+            for (int i = 0; i < list->Count(); ++i) {
+                if (i > 0)
+                    out += ListSeparator();
+                out += Text(list->Holder(i)->Value);
+            }
+            open.pop_back();
+            return out + QLatin1Char(')');
+        }
+        case TRegistro: {
+            const TEvalNamedValueList* record = v.Record();
+            if (IsOpen(record) || static_cast<int>(open.size()) >= kMaxDisplayDepth)
+                return QStringLiteral("#[...]");
+            open.push_back(record);
+            QString out = QStringLiteral("#[");
+            for (int i = 0; i < record->Count(); ++i) {
+                if (i > 0)
+                    out += QLatin1Char(' ');
+                const TEvalVariable* field = record->Variable(i);
+                out += field->Name + QStringLiteral(": ") + Text(field->Value);
+            }
+            open.pop_back();
+            return out + QLatin1Char(']');
+        }
+        case TLValue: {
+            // An item may refer to itself, directly or through others.
+            const TEVObj* holder = v.Holder();
+            if (IsOpen(holder) || static_cast<int>(open.size()) >= kMaxDisplayDepth)
+                return QStringLiteral("...");
+            open.push_back(holder);
+            QString out = Text(holder->Value);
+            open.pop_back();
+            return out;
+        }
+        default:
+            return ValueToText(v);
+        }
+    }
+};
+
+} // namespace
+
+TEvalValue TEvalValue::FromNumber(double n, quint8 type)
+{
+    TEvalValue v;
+    v.ValueType = type;
+    v.Number = n;
+    return v;
+}
+
+TEvalValue TEvalValue::FromText(const QString& text)
+{
+    TEvalValue v;
+    v.ValueType = TTexto;
+    v.Text = text;
+    return v;
+}
+
+TEvalValue TEvalValue::FromLogic(bool b)
+{
+    TEvalValue v;
+    v.ValueType = TLogico;
+    v.Logic = b ? 1 : 0;
+    return v;
+}
+
+TEvalValue TEvalValue::FromTypeCode(quint8 code)
+{
+    TEvalValue v;
+    v.ValueType = TTipo;
+    v.Logic = code;
+    return v;
+}
+
+TEvalValue TEvalValue::FromObject(QObject* object)
+{
+    TEvalValue v;
+    v.ValueType = TObject;
+    v.Object = object;
+    return v;
+}
+
+namespace {
+
+TEvalValue Referring(quint8 type, TEvalShared* object)
+{
+    TEvalValue v;
+    v.ValueType = type;
+    v.Ref = object;
+    return v;
+}
+
+} // namespace
+
+TEvalValue TEvalValue::FromBlock(TEvalSource* source, qint64 start, qint32 len)
+{
+    TEvalValue v;
+    v.ValueType = TBloque;
+    v.Start = start;
+    v.Len = len;
+    v.Ref = source;
+    return v;
+}
+
+TEvalValue TEvalValue::FromVariable(TEvalVariable* variable)
+{
+    return Referring(TVariable, variable);
+}
+
+TEvalValue TEvalValue::FromItem(TEVObj* holder)
+{
+    return Referring(TLValue, holder);
+}
+
+TEvalValue TEvalValue::FromList(TEvalValueList* list)
+{
+    return Referring(TLista, list);
+}
+
+TEvalValue TEvalValue::FromRecord(TEvalNamedValueList* record)
+{
+    return Referring(TRegistro, record);
+}
+
+TEvalValueList* TEvalValue::List() const { return static_cast<TEvalValueList*>(Ref.Get()); }
+TEvalNamedValueList* TEvalValue::Record() const { return static_cast<TEvalNamedValueList*>(Ref.Get()); }
+TEVObj* TEvalValue::Holder() const { return static_cast<TEVObj*>(Ref.Get()); }
+TEvalVariable* TEvalValue::Var() const { return static_cast<TEvalVariable*>(Ref.Get()); }
+TEvalSource* TEvalValue::Source() const { return static_cast<TEvalSource*>(Ref.Get()); }
+
+void TEVObj::Retire()
+{
+    // The value goes with the holder: this breaks the cycles of lists and
+    // variables that refer to themselves. An owning holder (the value
+    // pool's) also empties its collection.
+    Alive = false;
+    TEvalValue value = std::move(Value);
+    Value = TEvalValue();
+    if (!Owns)
+        return;
+    if (value.ValueType == TLista && value.Ref)
+        value.List()->Clear();
+    else if (value.ValueType == TRegistro && value.Ref)
+        value.Record()->Clear();
+}
+
+TEvalValueList::~TEvalValueList()
+{
+    Clear();
+}
+
+void TEvalValueList::CheckIndex(int index, int limit) const
+{
+    if (index < 0 || index >= limit)
+        throw EListError(QStringLiteral("Índice de lista fuera de límites (%1)").arg(index));
+}
+
+int TEvalValueList::Add(const TEvalValue& value)
+{
+    auto* holder = new TEVObj(value);
+    holder->Owns = OwnsValues;
+    items_.emplace_back(holder);
+    return Count() - 1;
+}
+
+void TEvalValueList::Insert(int index, const TEvalValue& value)
+{
+    CheckIndex(index, Count() + 1);
+    auto* holder = new TEVObj(value);
+    holder->Owns = OwnsValues;
+    items_.insert(items_.begin() + index, TEvalPtr<TEVObj>(holder));
+}
+
+int TEvalValueList::AddTyped(quint8 type)
+{
+    TEvalValue v;
+    v.ValueType = type;
+    return Add(v);
+}
+
+TEvalValue TEvalValueList::Get(int index) const
+{
+    CheckIndex(index, Count());
+    return items_[index]->Value;
+}
+
+TEVObj* TEvalValueList::Holder(int index) const
+{
+    CheckIndex(index, Count());
+    return items_[index].Get();
+}
+
+void TEvalValueList::Delete(int index)
+{
+    CheckIndex(index, Count());
+    TEvalPtr<TEVObj> holder = std::move(items_[index]);
+    items_.erase(items_.begin() + index);
+    holder->Retire();
+}
+
+void TEvalValueList::Clear()
+{
+    // Detach first: releasing a holder may clear other lists, even this one.
+    std::vector<TEvalPtr<TEVObj>> items;
+    items.swap(items_);
+    for (auto& holder : items)
+        holder->Retire();
+}
+
+void TEvalValueList::Exchange(int i, int j)
+{
+    CheckIndex(i, Count());
+    CheckIndex(j, Count());
+    std::swap(items_[i], items_[j]);
+}
+
+namespace {
+
+quint64 NextListVersion()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
+} // namespace
+
+TEvalNamedValueList::TEvalNamedValueList(bool ownsObjects, bool sorted)
+    : OwnsObjects(ownsObjects), version_(NextListVersion()), sorted_(sorted)
+{
+}
+
+TEvalNamedValueList::~TEvalNamedValueList()
+{
+    Clear();
+}
+
+void TEvalNamedValueList::Changed()
+{
+    version_ = NextListVersion();
+}
+
+void TEvalNamedValueList::SetPrefix(const QString& prefix)
+{
+    if (prefix == prefix_)
+        return;
+    prefix_ = prefix;
+    normalizedPrefix_ = NormalizeName(prefix);
+    Changed();
+}
+
+int TEvalNamedValueList::Search(const QString& key, bool& found) const
+{
+    found = false;
+    if (!sorted_) {
+        for (int i = 0; i < Count(); ++i) {
+            if (entries_[i].key == key) {
+                found = true;
+                return i;
+            }
+        }
+        return Count();
+    }
+    int lo = 0;
+    int hi = Count() - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = CompareNameKeys(entries_[mid].key, key);
+        if (c < 0)
+            lo = mid + 1;
+        else if (c > 0)
+            hi = mid - 1;
+        else {
+            found = true;
+            return mid;
+        }
+    }
+    return lo;
+}
+
+int TEvalNamedValueList::Store(const QString& key, TEvalVariable* variable, bool checkDuplicate)
+{
+    TEvalPtr<TEvalVariable> keep(variable);
+    Changed();
+    bool found = false;
+    const int at = Search(key, found);
+    if (!sorted_) {
+        entries_.push_back(Entry{key, std::move(keep)});
+        return Count() - 1;
+    }
+    if (found && checkDuplicate)
+        throw EListError(QStringLiteral("La lista no admite duplicados"));
+    entries_.insert(entries_.begin() + at, Entry{key, std::move(keep)});
+    return at;
+}
+
+int TEvalNamedValueList::Add(const QString& name, const TEvalValue& value)
+{
+    const QString fullName = prefix_ + name;
+    return Store(NormalizeName(fullName), new TEvalVariable(fullName, value), true);
+}
+
+int TEvalNamedValueList::AddExisting(TEvalVariable* variable)
+{
+    return Store(NormalizeName(variable->Name), variable, true);
+}
+
+void TEvalNamedValueList::Rename(int index, const QString& newName)
+{
+    Entry entry = std::move(entries_[index]);
+    entries_.erase(entries_.begin() + index);
+    Changed();
+    entry.variable->Name = newName;
+    Store(NormalizeName(newName), entry.variable.Get(), false);
+}
+
+int TEvalNamedValueList::IndexOfNormalized(const QString& normalizedName) const
+{
+    bool found = false;
+    int at = 0;
+    if (normalizedPrefix_.isEmpty())
+        at = Search(normalizedName, found);
+    else
+        at = Search(normalizedPrefix_ + normalizedName, found);
+    return found ? at : -1;
+}
+
+int TEvalNamedValueList::IndexOfNormalized(const QString& normalizedName, TLookupCache& cache) const
+{
+    if (cache.version != version_) {
+        cache.index = IndexOfNormalized(normalizedName);
+        cache.version = version_;
+    }
+    return cache.index;
+}
+
+int TEvalNamedValueList::IndexOfKey(const QString& key) const
+{
+    bool found = false;
+    const int at = Search(key, found);
+    return found ? at : -1;
+}
+
+int TEvalNamedValueList::IndexOf(const QString& name) const
+{
+    bool found = false;
+    const int at = Search(NormalizeName(prefix_ + name), found);
+    return found ? at : -1;
+}
+
+TEvalVariable* TEvalNamedValueList::Find(const QString& name) const
+{
+    const int at = IndexOf(name);
+    return at < 0 ? nullptr : Variable(at);
+}
+
+void TEvalNamedValueList::Drop(Entry& entry)
+{
+    if (OwnsObjects)
+        entry.variable->Retire();
+}
+
+void TEvalNamedValueList::Delete(int index)
+{
+    Entry entry = std::move(entries_[index]);
+    entries_.erase(entries_.begin() + index);
+    Changed();
+    Drop(entry);
+}
+
+void TEvalNamedValueList::Clear()
+{
+    std::vector<Entry> entries;
+    entries.swap(entries_);
+    Changed();
+    for (auto& entry : entries)
+        Drop(entry);
+}
+
+QChar NormalizeNameChar(QChar c, bool upper)
+{
+    static const QString accented = QStringLiteral("ÁÉÍÓÚáéíóú");
+    static const QString plain = QStringLiteral("AEIOUaeiou");
+    const int at = c.unicode() >= 0xC1 ? accented.indexOf(c) : -1;
+    if (at >= 0)
+        c = plain[at];
+    return upper ? c.toUpper() : c.toLower();
+}
+
+namespace {
+
+bool NeedsFolding(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80)
+        return u >= 'A' && u <= 'Z';
+    return NormalizeNameChar(c, false) != c;
+}
+
+} // namespace
+
+QString NormalizeName(const QString& name)
+{
+    // Most names are already folded: share the text instead of copying it.
+    const qsizetype n = name.size();
+    qsizetype first = 0;
+    while (first < n && !NeedsFolding(name[first]))
+        ++first;
+    if (first == n)
+        return name;
+    QString out = name;
+    QChar* p = out.data();
+    for (qsizetype i = first; i < n; ++i) {
+        if (NeedsFolding(p[i]))
+            p[i] = NormalizeNameChar(p[i], false);
+    }
+    return out;
+}
+
+QString TypeDescription(quint8 type)
+{
+    static const char* const texts[EvalTypeCount] = {
+        "nada", "un número", "un texto", "un valor lógico", "una fecha", "una hora", "una fecha con hora",
+        "un bloque", "una variable", "una lista", "un registro", "un tipo", "un item", "un objeto"};
+    return type < EvalTypeCount ? QString::fromUtf8(texts[type]) : QString();
+}
+
+QString TypeConstantName(quint8 type)
+{
+    static const char* const names[EvalTypeCount] = {
+        "TNada", "TNumero", "TTexto", "TLogico", "TFecha", "THora", "TFechaHora",
+        "TBloque", "TVariable", "TLista", "TRegistro", "TTipo", "TLValue", "TObject"};
+    return type < EvalTypeCount ? QString::fromLatin1(names[type]) : QString();
+}
+
+QString ValueToText(const TEvalValue& value)
+{
+    switch (value.ValueType) {
+    case TNumero:
+        return FormatFloat(QStringLiteral(",0.#####"), value.Number); // thousands grouped, at most five decimals
+    case TTexto:
+        return value.Text;
+    case TLogico:
+        return value.Logic ? QStringLiteral("cierto") : QStringLiteral("falso");
+    case TFecha:
+        return DateToStr(value.Number);
+    case THora:
+        return TimeToStr(value.Number);
+    case TFechaHora:
+        return DateTimeToStr(value.Number);
+    case TBloque:
+        return QStringLiteral("{bloque}");
+    case TVariable:
+        return QStringLiteral("Variable '") + value.Var()->Name + QLatin1Char('\'');
+    case TLista:
+    case TRegistro:
+    case TLValue:
+        return TDisplay().Text(value);
+    case TTipo:
+        return TypeDescription(value.Logic);
+    case TObject:
+        return QStringLiteral("{objeto ") + (value.Object ? QString::fromLatin1(value.Object->metaObject()->className()) : QStringLiteral("nil")) + QLatin1Char('}');
+    default:
+        return QString();
+    }
+}

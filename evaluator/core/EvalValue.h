@@ -1,0 +1,253 @@
+// The script value: a small tagged record, and the holders that keep values
+// in lists, records and the variable table. Lists, records, holders and block
+// sources are counted references, so no value can outlive what it points at;
+// a holder removed from its list or table is marked dead and reads fail.
+#pragma once
+
+#include "framework/core/Exceptions.h"
+
+#include <QChar>
+#include <QString>
+
+#include <vector>
+
+class QObject;
+
+// Type codes; the names are the script constants.
+enum TEvalType : quint8 {
+    TNada = 0,
+    TNumero = 1,
+    TTexto = 2,
+    TLogico = 3,
+    TFecha = 4,
+    THora = 5,
+    TFechaHora = 6,
+    TBloque = 7,
+    TVariable = 8,
+    TLista = 9,
+    TRegistro = 10,
+    TTipo = 11,
+    TLValue = 12,
+    TObject = 13,
+};
+constexpr int EvalTypeCount = 14;
+
+// Base of everything a value may refer to; counted without atomics since
+// evaluation is single-threaded.
+class TEvalShared {
+public:
+    TEvalShared() = default;
+    TEvalShared(const TEvalShared&) = delete;
+    TEvalShared& operator=(const TEvalShared&) = delete;
+    virtual ~TEvalShared() = default;
+
+private:
+    template <class T> friend class TEvalPtr;
+    int refs_ = 0;
+};
+
+template <class T>
+class TEvalPtr {
+public:
+    TEvalPtr() = default;
+    TEvalPtr(T* p) : p_(p) { Retain(); }
+    TEvalPtr(const TEvalPtr& o) : p_(o.p_) { Retain(); }
+    TEvalPtr(TEvalPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    template <class U>
+    TEvalPtr(const TEvalPtr<U>& o) : p_(o.Get()) { Retain(); }
+    ~TEvalPtr() { Release(); }
+    TEvalPtr& operator=(const TEvalPtr& o)
+    {
+        if (p_ != o.p_) {
+            T* old = p_;
+            p_ = o.p_;
+            Retain();
+            Drop(old);
+        }
+        return *this;
+    }
+    TEvalPtr& operator=(TEvalPtr&& o) noexcept
+    {
+        if (this != &o) {
+            T* old = p_;
+            p_ = o.p_;
+            o.p_ = nullptr;
+            Drop(old);
+        }
+        return *this;
+    }
+    T* Get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    void Retain()
+    {
+        if (p_)
+            ++static_cast<TEvalShared*>(p_)->refs_;
+    }
+    void Release() { Drop(p_); }
+    static void Drop(T* p)
+    {
+        if (p && --static_cast<TEvalShared*>(p)->refs_ == 0)
+            delete static_cast<TEvalShared*>(p);
+    }
+    T* p_ = nullptr;
+};
+
+class TEVObj;
+class TEvalVariable;
+class TEvalValueList;
+class TEvalNamedValueList;
+class TEvalSource;
+
+// A plain record copied by value; copies of list, record, variable, item and
+// block values refer to the same object as their source.
+struct TEvalValue {
+    QString Text;
+    quint8 ValueType = TNada;
+    quint8 Logic = 0;
+    qint32 Len = 0; // block length
+    union {
+        double Number = 0; // numbers, dates and times
+        qint64 Start;      // block: offset in its source of the first character after "{"
+        QObject* Object;   // object values
+    };
+    TEvalPtr<TEvalShared> Ref; // holder, list, record or block source
+
+    static TEvalValue FromNumber(double n, quint8 type = TNumero);
+    static TEvalValue FromText(const QString& text);
+    static TEvalValue FromLogic(bool b);
+    static TEvalValue FromTypeCode(quint8 code);
+    static TEvalValue FromObject(QObject* object);
+    static TEvalValue FromBlock(TEvalSource* source, qint64 start, qint32 len);
+    static TEvalValue FromVariable(TEvalVariable* variable);
+    static TEvalValue FromItem(TEVObj* holder);
+    static TEvalValue FromList(TEvalValueList* list);
+    static TEvalValue FromRecord(TEvalNamedValueList* record);
+
+    // Checked by the caller through ValueType.
+    TEvalValueList* List() const;
+    TEvalNamedValueList* Record() const;
+    TEVObj* Holder() const;
+    TEvalVariable* Var() const;
+    TEvalSource* Source() const;
+};
+
+// The list operations' own failures (not evaluation errors).
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Holds one value of a list, record, variable table or the value pool.
+class TEVObj : public TEvalShared {
+public:
+    TEVObj() = default;
+    explicit TEVObj(const TEvalValue& value) : Value(value) {}
+
+    // Called when the holder leaves its list or table.
+    void Retire();
+
+    bool Owns = false;
+    // Cleared when the holder leaves its list or table; references to it
+    // then fail instead of writing into a value nobody can see.
+    bool Alive = true;
+    TEvalValue Value;
+};
+
+class TEvalVariable : public TEVObj {
+public:
+    TEvalVariable(const QString& name, const TEvalValue& value) : TEVObj(value), Name(name) {}
+    QString Name;
+};
+
+// A list of holders; clearing or destroying the list lets its holders go.
+class TEvalValueList : public TEvalShared {
+public:
+    explicit TEvalValueList(bool ownsValues = false) : OwnsValues(ownsValues) {}
+    ~TEvalValueList() override;
+
+    bool OwnsValues;
+
+    int Add(const TEvalValue& value);
+    void Insert(int index, const TEvalValue& value);
+    int AddTyped(quint8 type);
+    TEvalValue Get(int index) const;
+    TEVObj* Holder(int index) const;
+    int Count() const { return static_cast<int>(items_.size()); }
+    void Delete(int index);
+    void Clear();
+    void Exchange(int i, int j);
+
+private:
+    void CheckIndex(int index, int limit) const;
+    std::vector<TEvalPtr<TEVObj>> items_;
+};
+
+// A remembered lookup: valid while the list it was made on is unchanged.
+struct TLookupCache {
+    quint64 version = 0;
+    int index = -1;
+};
+
+// Named values: keys are NormalizeName of the names, objects are variables.
+// Used for the variable table, for records and for variable selections.
+class TEvalNamedValueList : public TEvalShared {
+public:
+    TEvalNamedValueList(bool ownsObjects, bool sorted);
+    ~TEvalNamedValueList() override;
+
+    bool OwnsObjects;
+
+    const QString& Prefix() const { return prefix_; }
+    void SetPrefix(const QString& prefix);
+
+    int Add(const QString& name, const TEvalValue& value);
+    int AddExisting(TEvalVariable* variable);
+    void Rename(int index, const QString& newName);
+    int IndexOf(const QString& name) const;
+    TEvalVariable* Find(const QString& name) const;
+    TEvalVariable* Variable(int index) const { return entries_[index].variable.Get(); }
+    const QString& Key(int index) const { return entries_[index].key; }
+    int Count() const { return static_cast<int>(entries_.size()); }
+    void Delete(int index);
+    void Clear();
+
+    // Lookup by an already normalized name (without the prefix); the cache
+    // answers again while the list keeps its entries.
+    int IndexOfNormalized(const QString& normalizedName) const;
+    int IndexOfNormalized(const QString& normalizedName, TLookupCache& cache) const;
+    // Lookup by a whole key as stored, the prefix already in it.
+    int IndexOfKey(const QString& key) const;
+
+private:
+    struct Entry {
+        QString key;
+        TEvalPtr<TEvalVariable> variable;
+    };
+    int Store(const QString& key, TEvalVariable* variable, bool checkDuplicate);
+    int Search(const QString& key, bool& found) const;
+    void Drop(Entry& entry);
+    void Changed();
+
+    quint64 version_; // unique among all lists, renewed by every change
+    bool sorted_;
+    QString prefix_;
+    QString normalizedPrefix_;
+    std::vector<Entry> entries_;
+};
+
+// Order of normalized names in sorted lists.
+int CompareNameKeys(const QString& a, const QString& b);
+
+// Acute vowels to plain ones, then lower case; nothing else changes.
+QString NormalizeName(const QString& name);
+QChar NormalizeNameChar(QChar c, bool upper);
+
+// Phrase used by error messages ("un número", ...), constant name ("TNumero").
+QString TypeDescription(quint8 type);
+QString TypeConstantName(quint8 type);
+
+QString ValueToText(const TEvalValue& value);

@@ -1,0 +1,250 @@
+// The script evaluator: reads a script once, evaluating each construct as it
+// is read. Blocks are slices of the source run by cheap nested evaluators
+// that share the variables and the value pool of the one that owns them.
+#pragma once
+
+#include "evaluator/core/EvalDataHooks.h"
+#include "evaluator/core/EvalHost.h"
+#include "evaluator/core/EvalValue.h"
+#include "evaluator/core/ObjectRegistry.h"
+#include "evaluator/core/Tokenizer.h"
+#include "framework/core/Exceptions.h"
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+// Every evaluation error; the message is the evaluator's ErrorText.
+class EEvalException : public Exception {
+public:
+    EEvalException(quint8 code, const QString& message) : Exception(message), code_(code) {}
+    quint8 Code() const { return code_; }
+
+private:
+    quint8 code_;
+};
+
+// Raised by a host inside OnGetValue or OnExecFunction to report an
+// evaluation error with its own code and message.
+class EEvalEventError : public EAbort {
+public:
+    EEvalEventError(const QString& message, quint8 code) : text_(message), code_(code) {}
+    const QString& Text() const { return text_; }
+    quint8 Code() const { return code_; }
+
+private:
+    QString text_;
+    quint8 code_;
+};
+
+enum TEvDatabaseType { evBDE, evDBExpress };
+
+class TEvaluator;
+using TEvalGetValueEvent = std::function<TEvalValue(TEvaluator* sender, const TEvalValueList& evl)>;
+using TEvalFindFunctionEvent = std::function<bool(TEvaluator* sender, const QString& fn, int& idFn)>;
+using TEvalExecFunctionEvent = std::function<TEvalValue(TEvaluator* sender, int idFn, const TEvalValueList& args)>;
+using TMoverControlEvent = std::function<void(TEvaluator* sender, int aNumero, bool aSiguiente)>;
+
+// Process-wide: asked by loops between iterations; true interrupts the run
+// with error 1. The application installs the Ctrl+Break check.
+void SetInterruptionCheck(std::function<bool()> check);
+
+// Process-wide, off by default: a failing run that is neither silent nor
+// nested shows the error window. The window is installed by the debugger
+// unit; it returns true when the user aborts, which raises "Cancelado".
+bool ShowEvaluatorErrors();
+void SetShowEvaluatorErrors(bool on);
+void SetEvaluatorErrorWindow(std::function<bool(TEvaluator& evaluator)> window);
+
+class TEvaluator {
+public:
+    TEvaluator();
+    ~TEvaluator();
+    TEvaluator(const TEvaluator&) = delete;
+    TEvaluator& operator=(const TEvaluator&) = delete;
+
+    // Settings.
+    TEvDatabaseType DatabaseType() const { return databaseType_; }
+    void SetDatabaseType(TEvDatabaseType type) { databaseType_ = type; }
+    const QString& DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString& name) { databaseName_ = name; }
+    TVlConnectionCS* SQLConnection() const;
+    void SetSQLConnection(TVlConnectionCS* connection);
+    // The named datasets; editing gives this evaluator its own copy when it
+    // shares the list with the evaluator it runs a block for.
+    const TObjectEvalList& DataSetList() const;
+    TObjectEvalList& EditDataSetList();
+    bool ReducedMode() const { return reducedMode_; }
+    void SetReducedMode(bool on) { reducedMode_ = on; }
+    bool ExtendedMode() const { return extendedMode_; }
+    // Reaches the evaluators a nested one runs for, so a change made inside
+    // a block or an evaluated text lasts after it.
+    void SetExtendedMode(bool on);
+    bool ForceMesDesdeHasta() const { return forceMesDesdeHasta_; }
+    void SetForceMesDesdeHasta(bool on) { forceMesDesdeHasta_ = on; }
+    int MesDesde() const { return mesDesde_; }
+    void SetMesDesde(int month);
+    int MesHasta() const { return mesHasta_; }
+    void SetMesHasta(int month);
+    bool Silent() const { return silent_; }
+    void SetSilent(bool on) { silent_ = on; }
+
+    // Host events.
+    const TEvalGetValueEvent& OnGetValue() const;
+    void SetOnGetValue(TEvalGetValueEvent handler);
+    const TEvalFindFunctionEvent& OnFindFunction() const;
+    void SetOnFindFunction(TEvalFindFunctionEvent handler);
+    const TEvalExecFunctionEvent& OnExecFunction() const;
+    void SetOnExecFunction(TEvalExecFunctionEvent handler);
+    const TGetActualEvent& OnGetActual() const;
+    void SetOnGetActual(TGetActualEvent handler);
+    const TWriteActualEvent& OnWriteActual() const;
+    void SetOnWriteActual(TWriteActualEvent handler);
+    const TObjectEvent& OnObject() const;
+    void SetOnObject(TObjectEvent handler);
+    const TMoverControlEvent& OnMoverControl() const;
+    void SetOnMoverControl(TMoverControlEvent handler);
+    // Where Imprimir writes; none by default, and then printing does nothing.
+    TEvalPrintTarget* PrintTarget() const;
+    void SetPrintTarget(TEvalPrintTarget* target);
+
+    // Runs a whole script; `length` 0 means the whole text. Evaluation
+    // errors never leave: the result is nothing and ErrorCode() tells.
+    void Evaluate(const QString& text, int length, TEvalValue& result);
+    // Only while running.
+    void EvaluateText(const QString& text, TEvalValue& result);
+    void ExecuteBlock(const TEvalValue& block, TEvalValue& result);
+
+    void CopySettings(const TEvaluator& other);
+    void ShareCollections(TEvaluator& other);
+
+    // Run state.
+    bool Running() const { return running_; }
+    bool IsNested() const { return isNested_; }
+    bool OwnsCollections() const { return ownsCollections_; }
+    int Position() const;
+    int Line() const { return line_; }
+    int Column() const { return column_; }
+    quint8 ErrorCode() const { return errorCode_; }
+    const QString& ErrorText() const { return errorText_; }
+    int ErrorStart() const { return errorStart_; }
+    int ErrorEnd() const { return errorEnd_; }
+    int ErrorLine() const { return errorLine_; }
+    int ErrorColumn() const { return errorColumn_; }
+
+    // The one error path: records code, text and position, then raises.
+    [[noreturn]] void RaiseError(quint8 code, const QString& text);
+    static QString ErrorMessage(quint8 code);
+    void CheckType(quint8 found, quint8 expected);
+    void CheckTypeIn(quint8 found, std::initializer_list<quint8> allowed);
+    [[noreturn]] void RejectType(quint8 type);
+    void CheckArgCount(const TEvalValueList& args, std::initializer_list<int> allowed);
+    void CheckArgTypes(const TEvalValueList& args, std::initializer_list<quint8> expected);
+    // Between the turns of a loop: error 1 when the interruption check
+    // says the user wants the run stopped.
+    void CheckInterruption();
+
+    // Values and variables.
+    TEvalNamedValueList& Variables() const { return *variables_; }
+    TEvalValueList& ValuePool() const { return *valuePool_; }
+    TEvalValue NewCollection(quint8 type);
+    TEvalVariable* FindVariable(const QString& name) const;
+    int VariableIndex(const QString& name) const;
+    TEvalVariable* GetVariable(const QString& name);
+    TEvalValue GetVariableValue(const QString& name);
+    TEvalVariable* SetVariable(const QString& name, const TEvalValue& value);
+    TEvalVariable* AddVariable(const QString& name, const TEvalValue& value);
+    void DeclareVariable(const QString& name, quint8 type);
+    void DeleteVariable(const QString& name);
+    void SelectVariables(TEvalNamedValueList& target, const QString& patterns);
+    const QString& VariablePrefix() const;
+    void SetVariablePrefix(const QString& prefix);
+    // Objects scripts open by name, shared like the variables. A taken key
+    // is error 2, and an owned object offered under it is destroyed.
+    template <class T>
+    void RegisterObject(const QString& kind, const QString& name, TEvalObjectMode mode, T* object)
+    {
+        const QString key = TEvalObjectRegistry::Key(kind, name);
+        if (!objects_->Add(key, mode, object)) {
+            if (mode == omOwned)
+                delete object;
+            RaiseError(2, QStringLiteral("Ya existe un objeto de nombre '%1'").arg(key));
+        }
+    }
+    int FindObjectIndex(const QString& kind, const QString& name) const;
+    // EVlException "No existe el objeto '<key>'" when missing.
+    template <class T>
+    T* GetRegisteredObject(const QString& kind, const QString& name) const
+    {
+        return objects_->Object<T>(ExistingObjectIndex(kind, name));
+    }
+    void RemoveObject(const QString& kind, const QString& name);
+    void RemoveObjectAt(int index);
+    TEvalObjectRegistry& ObjectRegistry() const { return *objects_; }
+    double AsNumber(const TEvalValue& value);
+    QString AsText(const TEvalValue& value);
+
+    // Value rules shared by the operators and the built-ins.
+    bool ValuesEqual(const TEvalValue& a, const TEvalValue& b);
+    // Negative, zero or positive.
+    int CompareValues(const TEvalValue& a, const TEvalValue& b);
+    TEvalValue DeepCopy(const TEvalValue& value);
+
+private:
+    friend struct TEvalReader;
+    struct THooks;
+
+    TEvaluator(TEvaluator& parent, bool nested);
+    void Run(TEvalSource* source, qint32 start, qint32 limit, TEvalValue& result);
+    void RunNested(TEvalSource* source, qint32 start, qint32 limit, bool moveErrors, TEvalValue& result);
+    [[noreturn]] void RecordError(quint8 code, const QString& text, qint32 start, qint32 end);
+    THooks& WritableHooks();
+    void FreeCollections();
+    int ExistingObjectIndex(const QString& kind, const QString& name) const;
+
+    // Settings.
+    TEvDatabaseType databaseType_ = evBDE;
+    QString databaseName_;
+    bool reducedMode_ = false;
+    bool extendedMode_ = true;
+    bool forceMesDesdeHasta_ = false;
+    int mesDesde_ = -1;
+    int mesHasta_ = -1;
+    bool silent_ = false;
+    std::shared_ptr<THooks> hooks_; // shared with nested evaluators until changed
+
+    // Collections.
+    // Counted, so that an evaluator sharing them never outlives them; the
+    // owner empties them when it goes.
+    TEvalPtr<TEvalNamedValueList> variables_;
+    TEvalPtr<TEvalValueList> valuePool_;
+    TEvalPtr<TEvalObjectRegistry> objects_;
+    bool ownsCollections_ = false;
+
+    // Reading state.
+    bool running_ = false;
+    bool isNested_ = false;
+    TEvaluator* runsFor_ = nullptr; // the evaluator a nested one runs a block or text for
+    TEvalSource* source_ = nullptr;
+    qint32 base_ = 0;
+    qint32 limit_ = 0;
+    qint32 position_ = 0;
+    qint32 line_ = 1;
+    qint32 column_ = 1;
+    bool inBrackets_ = false;
+    const char* stackBase_ = nullptr; // where the outermost run's stack use starts
+    const TEvalTokenInfo* token_ = nullptr;
+    quint8 tokenCode_ = tkEnd; // the token as classified (host functions)
+    qint32 tokenStart_ = 0;
+    int hostFunction_ = 0;
+    TEvalVariable* pendingTarget_ = nullptr; // the variable a statement is about to set
+    TEvalTokenInfo scratch_;
+
+    // Last error.
+    quint8 errorCode_ = 0;
+    QString errorText_;
+    qint32 errorStart_ = 0;
+    qint32 errorEnd_ = 0;
+    qint32 errorLine_ = 0;
+    qint32 errorColumn_ = 0;
+};

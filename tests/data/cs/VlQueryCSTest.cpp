@@ -1,0 +1,273 @@
+#include "data/sql/ScriptedDriver.h"
+#include "data/cs/VlConnectionCS.h"
+#include "data/cs/VlDBError.h"
+#include "data/cs/VlQueryCS.h"
+#include "framework/core/Exceptions.h"
+#include "tests/common/FirebirdTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+void Exec(TVlConnectionCS& connection, const QString& sql, const std::vector<TVariant>& values = {})
+{
+    TVlQueryCS* query = QueryCreate({ sql }, &connection);
+    VlBindValues(*query, values);
+    query->ExecSQL();
+    VlQueryRelease(query);
+}
+
+const QString kArticles = QStringLiteral(
+    "create table ART (ID integer not null primary key, NOMBRE varchar(30), ACTIVO char(1), ALTA timestamp, "
+    "IMPORTE numeric(15,2), NOTAS blob sub_type text)");
+
+TEST(VlQueryCS, TypedNamesBindValuesThatRoundTrip)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    const double alta = 38051.25 + 5.0 / 864000000.0;
+    Exec(*connection,
+        QStringLiteral("insert into ART values (:_E_ID, :_T_NOMBRE, :_L_ACTIVO, :_FH_ALTA, :_N_IMPORTE, :_M_NOTAS)"),
+        { 1, QStringLiteral("Café"), true, TDateNumber { alta }, 12.5, QStringLiteral("línea") });
+    Exec(*connection, QStringLiteral("insert into ART (ID, NOMBRE, ACTIVO) values (:ID, :NOMBRE, :ACTIVO)"),
+        { 2, QStringLiteral("Té"), false });
+    TVlQueryCS* query = VlQueryOpen({ QStringLiteral("select * from ART order by ID") }, {}, connection.get());
+    const TVlValueArray first = VlRecordValues(*query);
+    EXPECT_EQ(vkInteger, first[0].Kind);
+    EXPECT_EQ(1, first[0].AsInteger);
+    EXPECT_EQ(QStringLiteral("Café"), first[1].AsString);
+    EXPECT_EQ(QStringLiteral("T"), first[2].AsString);
+    EXPECT_EQ(vkDateTime, first[3].Kind);
+    EXPECT_EQ(std::llround(alta * 864000000.0), std::llround(first[3].AsFloat * 864000000.0));
+    EXPECT_EQ(vkFloat, first[4].Kind);
+    EXPECT_DOUBLE_EQ(12.5, first[4].AsFloat);
+    EXPECT_EQ(QStringLiteral("línea"), first[5].AsString);
+    query->Next();
+    const TVlValueArray second = VlRecordValues(*query);
+    EXPECT_EQ(QStringLiteral("F"), second[2].AsString);
+    EXPECT_TRUE(second[3].IsNull);
+    EXPECT_EQ(vkDateTime, second[3].Kind);
+    VlQueryRelease(query);
+}
+
+TEST(VlQueryCS, ParameterCountIsChecked)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    TVlQueryCS* query = QueryCreate({ QStringLiteral("select ID from ART where ID = :A or ID = :B") }, connection.get());
+    try {
+        VlBindValues(*query, { 1, 2, 3 });
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(QStringLiteral("Número incorrecto de parámetros en query (3 en lugar de 2)"), e.Message());
+    }
+    query->Params().Items(1).SetAsInteger(9);
+    VlBindValues(*query, { 5 });
+    EXPECT_EQ(TVariant(5), query->Params().Items(0).Value());
+    EXPECT_EQ(TVariant(9), query->Params().Items(1).Value());
+    VlQueryRelease(query);
+}
+
+TEST(VlQueryCS, ParameterTypeFromItsName)
+{
+    struct {
+        const char* name;
+        TFieldType type;
+        const char* error;
+    } cases[] = {
+        { "_FH_DESDE", ftTimeStamp, nullptr },
+        { "_L_ACTIVO", ftString, nullptr },
+        { "_E_ID", ftInteger, nullptr },
+        { "_n_precio", ftFloat, nullptr },
+        { "_F_DIA", ftDate, nullptr },
+        { "_H_HORA", ftTime, nullptr },
+        { "_M_TEXTO", ftMemo, nullptr },
+        { "_ABC_NAME", ftUnknown, nullptr },
+        { "_E", ftUnknown, nullptr },
+        { "NAME", ftUnknown, nullptr },
+        { "_X_NAME", ftUnknown, "Tipo 'X' inválido para el parámetro '_X_NAME'" },
+        { "__NAME", ftUnknown, "Tipo '' inválido para el parámetro '__NAME'" },
+    };
+    for (const auto& c : cases) {
+        const TParam param(QString::fromLatin1(c.name));
+        if (c.error) {
+            try {
+                VlParamTypeFromName(param, true, true);
+                ADD_FAILURE() << c.name;
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(QString::fromUtf8(c.error), e.Message());
+            }
+        } else {
+            EXPECT_EQ(c.type, VlParamTypeFromName(param, true, true)) << c.name;
+        }
+    }
+    EXPECT_EQ(ftDateTime, VlParamTypeFromName(TParam(QStringLiteral("_FH_X")), false, true));
+    EXPECT_EQ(ftBoolean, VlParamTypeFromName(TParam(QStringLiteral("_L_X")), true, false));
+}
+
+TEST(VlQueryCS, UnassignedValueLeavesAnUntypedParameterAndIsRefusedForATypedOne)
+{
+    TParam untyped(QStringLiteral("A"));
+    untyped.SetAsInteger(3);
+    VlBindValue(untyped, TVariant(), true, true);
+    EXPECT_EQ(TVariant(3), untyped.Value());
+    TParam typed(QStringLiteral("_E_A"));
+    EXPECT_THROW(VlBindValue(typed, TVariant(), true, true), EDatabaseError);
+}
+
+TEST(VlQueryCS, CountStatements)
+{
+    struct {
+        const char* select;
+        const char* expression;
+        const char* count;
+    } cases[] = {
+        { "select A, B from T where A > 1 order by B", "", "select count(*) from T where A > 1" },
+        { "select A, (select max(X) from U) from T where A = 'from' group by A", "", "select count(*) from T where A = 'from'" },
+        { "SELECT 'FROM' as A FROM T ORDER BY A", "", "select count(*) from T" },
+        { "select CODIGO from T", "distinct CODIGO", "select count(distinct CODIGO) from T" },
+        { "select A\r\nfrom T\r\nwhere B = :B", "", "select count(*) from T\r\nwhere B = :B" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QString::fromLatin1(c.count), VlCountSQL(QString::fromLatin1(c.select), QString::fromLatin1(c.expression)))
+            << c.select;
+}
+
+TEST(VlQueryCS, RecordCountOfAQueryWithParameters)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    for (int i = 1; i <= 7; ++i)
+        Exec(*connection, QStringLiteral("insert into ART (ID, NOMBRE) values (:ID, :N)"), { i, i % 2 ? "impar" : "par" });
+    TVlQueryCS query;
+    query.SetConnection(connection.get());
+    query.SetSQL(QStringLiteral("select ID, NOMBRE from ART where NOMBRE = :N order by ID"));
+    query.ParamByName(QStringLiteral("N")).SetAsString(QStringLiteral("impar"));
+    EXPECT_EQ(4, VlRecordCountCS(query));
+    EXPECT_EQ(3, VlRecordCountCS(query, QStringLiteral("distinct mod(ID, 3)"))); // IDs 1, 3, 5, 7
+}
+
+TEST(VlQueryCS, QueryValueDefaults)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    Exec(*connection, QStringLiteral("insert into ART (ID) values (1)"));
+    const QStringList sql = { QStringLiteral("select NOMBRE from ART where ID = :ID") };
+    EXPECT_EQ(QStringLiteral("nulo"), VlQueryValue(sql, { 1 }, connection.get(), QStringLiteral("nulo"), QStringLiteral("nada")));
+    EXPECT_EQ(QStringLiteral("nada"), VlQueryValue(sql, { 2 }, connection.get(), QStringLiteral("nulo"), QStringLiteral("nada")));
+}
+
+TEST(VlQueryCS, FailedOpenGivesTheQueryBack)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    const QStringList sql = { QStringLiteral("select ID from ART where ID = :ID") };
+    EXPECT_THROW(VlQueryOpen(sql, { 1, 2 }, connection.get()), EDatabaseError);
+    EXPECT_THROW(VlQueryOpen(sql, { QStringLiteral("x") }, connection.get()), EDatabaseError);
+    TVlQueryCS* query = VlQueryOpen(sql, { 1 }, connection.get());
+    EXPECT_EQ(1, connection->QueryCache().Count());
+    EXPECT_EQ(2, connection->QueryCache().Hits());
+    VlQueryRelease(query);
+}
+
+TEST(VlQueryCS, QueryCreateWithoutAnyConnection)
+{
+    try {
+        QueryCreate({ QStringLiteral("select 1 from rdb$database") });
+        FAIL();
+    } catch (const EVlException& e) {
+        EXPECT_EQ(QStringLiteral("QueryCreate: falta por configurar la conexión"), e.Message());
+    }
+}
+
+TEST(VlQueryCS, StatementKinds)
+{
+    struct {
+        const char* sql;
+        TVlOperation kind;
+    } cases[] = {
+        { "  Select 1", voSelect }, { "selection", voSelect }, { "INSERT into", voInsert }, { "update", voUpdate },
+        { "delete", voDelete }, { "execute procedure", voExecute }, { "recreate table", voDefine },
+        { "alter", voDefine }, { "drop", voDefine }, { "create", voDefine }, { "commit", voOther },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.kind, VlStatementKind(QString::fromLatin1(c.sql))) << c.sql;
+}
+
+TEST(VlQueryCS, ValueRoutines)
+{
+    TVlValue zeroDate;
+    zeroDate.Kind = vkDateTime;
+    EXPECT_TRUE(VlGetVariant(zeroDate).IsNull());
+    TVlValue five;
+    five.AsInteger = 5;
+    TVlValue nothing;
+    VlSetNull(nothing);
+    TVlValue seven;
+    seven.AsInteger = 7;
+    TParams params;
+    params.CreateParam(QStringLiteral("par0"));
+    params.CreateParam(QStringLiteral("par1")).SetAsInteger(99);
+    params.CreateParam(QStringLiteral("par2"));
+    VlAssignParams(params, { five, nothing, seven }, 0, true);
+    EXPECT_EQ(TVariant(5), params.Items(0).Value());
+    EXPECT_EQ(TVariant(99), params.Items(1).Value());
+    EXPECT_EQ(TVariant(7), params.Items(2).Value());
+    VlAssignParamsMulti(params, { { seven }, { nothing, five } });
+    EXPECT_EQ(TVariant(7), params.Items(0).Value());
+    EXPECT_TRUE(params.Items(1).IsNull());
+    EXPECT_EQ(TVariant(5), params.Items(2).Value());
+    EXPECT_EQ(3u, VlConcatValues({ five }, { nothing, seven }).size());
+    EXPECT_EQ((std::vector<TVariant> { 5, TVariant::Null() }), VlValuesVariant({ five, nothing }));
+}
+
+// With no-wait the update fails at once and is retried; waiting on locks it
+// blocks until the holder commits and then fails with an update conflict,
+// retried too.
+TEST(VlQueryCS, DeadlockIsRetriedUntilTheOtherTransactionCommits)
+{
+    for (const bool waitOnLocks : { false, true }) {
+        TFbTestDatabase db(kArticles);
+        auto holder = Connect(db);
+        auto waiter = Connect(db, waitOnLocks);
+        Exec(*holder, QStringLiteral("insert into ART (ID, NOMBRE) values (1, 'a')"));
+        holder->StartTransaction();
+        Exec(*holder, QStringLiteral("update ART set NOMBRE = 'holder' where ID = 1"));
+        std::thread committer([&holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holder->Commit();
+        });
+        TVlQueryCS* update = QueryCreate({ QStringLiteral("update ART set NOMBRE = 'waiter' where ID = 1") }, waiter.get());
+        int rows = 0;
+        EXPECT_NO_THROW(rows = update->ExecSQL()) << waitOnLocks;
+        committer.join();
+        VlQueryRelease(update);
+        EXPECT_EQ(1, rows);
+        EXPECT_EQ(QStringLiteral("waiter"), VlQueryValue({ QStringLiteral("select NOMBRE from ART") }, {}, holder.get()));
+    }
+}
+
+TEST(VlQueryCS, RetryStopsAtOtherErrors_ScriptedDriver)
+{
+    auto connection = std::make_unique<TVlConnectionCS>();
+    auto driver = std::make_unique<TScriptedDriver>(QStringLiteral("Interbase"));
+    TScriptedDriver* scripted = driver.get();
+    connection->SetDriver(std::move(driver));
+    scripted->FailNext(QStringLiteral("update"),
+        { QStringLiteral("deadlock"), QStringLiteral("update conflicts with concurrent update") }, 3);
+    scripted->FailNext(QStringLiteral("update"), { QStringLiteral("arithmetic exception") });
+    TVlQueryCS* query = QueryCreate({ QStringLiteral("update T set A = 1") }, connection.get());
+    try {
+        query->ExecSQL();
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(QStringLiteral("arithmetic exception"), e.Message());
+    }
+    EXPECT_EQ(4u, scripted->Executions().size());
+    EXPECT_EQ(0, query->ExecSQL());
+    VlQueryRelease(query);
+}
+
+} // namespace
