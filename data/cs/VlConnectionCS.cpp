@@ -1,6 +1,7 @@
 #include "data/cs/VlConnectionCS.h"
 
 #include "data/sql/FirebirdDriver.h"
+#include "data/sql/SqlDriverRegistry.h"
 #include "data/cs/VlDBError.h"
 #include "data/cs/VlQueryCS.h"
 #include "framework/core/DateNumbers.h"
@@ -168,12 +169,30 @@ void TVlConnectionCS::SetDriver(std::unique_ptr<TSqlDriver> driver)
 
 bool TVlConnectionCS::Connected() const { return driver_ && driver_->Connected(); }
 
+QString TVlConnectionCS::CatalogueText(const QStringList& sql, const QString& param)
+{
+    try {
+        return VlQueryValue(sql, { param }, this).trimmed();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+QString TVlConnectionCS::ServerVersionText()
+{
+    try {
+        return VlServerVersion(ParamValue(QStringLiteral("DATABASE")));
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
 void TVlConnectionCS::SetConnected(bool v)
 {
     if (v) {
         try {
-            if (!driver_ && driverName_.compare(QLatin1String("Interbase"), Qt::CaseInsensitive) == 0)
-                driver_ = std::make_unique<TFirebirdDriver>();
+            if (!driver_)
+                driver_ = CreateSqlDriver(driverName_);
             if (!driver_)
                 DatabaseError(QStringLiteral("Driver '%1' no disponible").arg(driverName_));
             TSqlConnectParams params;

@@ -3,6 +3,8 @@
 // queries so that texts repeated many times are prepared once.
 #pragma once
 
+#include "data/cs/VlErrorCatalogue.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -65,7 +67,7 @@ private:
     std::uint32_t useCounter_ = 0;
 };
 
-class TVlConnectionCS {
+class TVlConnectionCS : public TVlErrorCatalogue {
 public:
     TVlConnectionCS();
     ~TVlConnectionCS();
@@ -90,8 +92,8 @@ public:
     // The value of a parameter, names compared ignoring case.
     QString ParamValue(const QString& name) const;
 
-    // The driver that does the talking; without one, connecting an
-    // "Interbase" connection creates the Firebird driver.
+    // The driver that does the talking; without one, connecting creates
+    // the driver of DriverName from the registry.
     TSqlDriver* Driver() const { return driver_.get(); }
     void SetDriver(std::unique_ptr<TSqlDriver> driver);
 
@@ -110,6 +112,9 @@ public:
     bool InTransaction() const;
 
     TVlQueryCache& QueryCache() const { return *cache_; }
+
+    QString CatalogueText(const QStringList& sql, const QString& param) override;
+    QString ServerVersionText() override;
 
 private:
     QString connectionName_;

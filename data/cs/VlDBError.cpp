@@ -1,6 +1,5 @@
 #include "data/cs/VlDBError.h"
 
-#include "data/cs/VlConnectionCS.h"
 #include "framework/core/Exceptions.h"
 
 bool VlRaiseOwnErrors = false;
@@ -65,18 +64,12 @@ QString Piece(const char* before, const QString& name, const char* close = "\"")
     return name.isEmpty() ? QString() : QLatin1String(before) + name + QLatin1String(close);
 }
 
-QString CatalogueValue(TVlConnectionCS* connection, const QStringList& sql, const QString& name)
+QString CatalogueValue(TVlErrorCatalogue* connection, const QStringList& sql, const QString& name)
 {
-    if (!connection || name.isEmpty())
-        return QString();
-    try {
-        return VlQueryValue(sql, { name }, connection).trimmed();
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return connection && !name.isEmpty() ? connection->CatalogueText(sql, name) : QString();
 }
 
-QString ForeignKeyMessage(const QString& message, TVlConnectionCS* connection, TVlOperation operation)
+QString ForeignKeyMessage(const QString& message, TVlErrorCatalogue* connection, TVlOperation operation)
 {
     QStringList lines = message.split(QLatin1Char('\n'));
     for (QString& line : lines)
@@ -137,7 +130,7 @@ QString ForeignKeyMessage(const QString& message, TVlConnectionCS* connection, T
         + (action.isEmpty() ? QString() : action + QLatin1Char('.'));
 }
 
-QString OtherVersionMessage(const QString& rest, TVlConnectionCS* connection)
+QString OtherVersionMessage(const QString& rest, TVlErrorCatalogue* connection)
 {
     QString file = rest.trimmed();
     QString found;
@@ -155,12 +148,9 @@ QString OtherVersionMessage(const QString& rest, TVlConnectionCS* connection)
     auto ods = [](const QString& v) { return v == QLatin1String("32779") ? QStringLiteral("11") : v; };
     QString result = QStringLiteral("Versión de Firebird incorrecta.");
     if (connection) {
-        try {
-            const QString version = VlServerVersion(connection->ParamValue(QStringLiteral("DATABASE")));
-            if (!version.trimmed().isEmpty())
-                result += QStringLiteral("\r\n") + version;
-        } catch (const std::exception&) {
-        }
+        const QString version = connection->ServerVersionText();
+        if (!version.trimmed().isEmpty())
+            result += QStringLiteral("\r\n") + version;
     }
     if (!supported.trimmed().isEmpty())
         result += QStringLiteral("\r\nSoporta ODS ") + ods(supported) + QLatin1Char('.');
@@ -220,7 +210,7 @@ TVlErrorKind VlErrorKind(const QString& message)
     return ekOther;
 }
 
-TVlInterpretedError VlInterpretError(const QString& message, TVlConnectionCS* connection, TVlOperation operation)
+TVlInterpretedError VlInterpretError(const QString& message, TVlErrorCatalogue* connection, TVlOperation operation)
 {
     const QString text = ServerText(message);
     if (StartsWith(text, "unsupported on-disk structure for file"))
@@ -339,38 +329,45 @@ EVlDatabaseError::EVlDatabaseError(const QString& message)
 {
 }
 
-EVlDatabaseError::EVlDatabaseError(const QString& message, TVlOperation operation, const TVlQueryCS& query)
-    : EDatabaseError(VlInterpretError(message, query.Connection(), operation).Message)
-    , componentPath_(QStringLiteral("TVlQueryCS") + (query.Name().isEmpty() ? QString() : QStringLiteral(": ") + query.Name()))
-    , commandText_(query.SQLText())
+EVlDatabaseError::EVlDatabaseError(
+    const QString& message, TVlOperation operation, TVlErrorCatalogue* connection, TVlErrorSource source)
+    : EDatabaseError(VlInterpretError(message, connection, operation).Message)
+    , componentPath_(std::move(source.ComponentPath))
+    , commandText_(std::move(source.CommandText))
+    , keyFieldNames_(std::move(source.KeyFieldNames))
+    , details_(std::move(source.Details))
     , operation_(operation)
     , line_(DigitsAfter(message, " line "))
     , column_(message.contains(QLatin1String(" line ")) ? DigitsAfter(message, " column ") : 0)
 {
-    details_ = std::make_shared<TVlDataModuleDBError>();
-    if (query.Params().Count() > 0) {
-        TVlMemQuery& tab = details_->TabParams;
-        tab.CreateDataSet();
-        for (int i = 0; i < query.Params().Count(); ++i) {
-            const TParam& p = query.Params().Items(i);
-            AddRow(tab, { i + 1, p.Name(), VlParamTypeText(p), VlParamValueText(p) });
-        }
-        Finish(tab);
+}
+
+void TVlDataModuleDBError::SetParams(const TParams& params)
+{
+    if (params.Count() == 0)
+        return;
+    TabParams.CreateDataSet();
+    for (int i = 0; i < params.Count(); ++i) {
+        const TParam& p = params.Items(i);
+        AddRow(TabParams, { i + 1, p.Name(), VlParamTypeText(p), VlParamValueText(p) });
     }
-    if (query.Active()) {
-        TVlMemQuery& tab = details_->TabRecord;
-        tab.CreateDataSet();
-        const bool inserting = operation == voInsert;
-        for (int i = 0; i < query.FieldCount(); ++i) {
-            const TField& f = query.Fields(i);
-            if (f.IsCalculated())
-                continue;
-            AddRow(tab, { i + 1, f.FieldName(), f.DisplayName(), VlFieldTypeText(f),
-                            VlFieldValueText(f, fvOld, inserting, false), VlFieldValueText(f, fvNew, inserting, false),
-                            VlFieldValueText(f, fvCurrent, inserting, false) });
-        }
-        Finish(tab);
+    Finish(TabParams);
+}
+
+void TVlDataModuleDBError::SetRecord(const TDataSet& record, bool inserting)
+{
+    if (!record.Active())
+        return;
+    TabRecord.CreateDataSet();
+    for (int i = 0; i < record.FieldCount(); ++i) {
+        const TField& f = record.Fields(i);
+        if (f.IsCalculated())
+            continue;
+        AddRow(TabRecord, { i + 1, f.FieldName(), f.DisplayName(), VlFieldTypeText(f),
+                              VlFieldValueText(f, fvOld, inserting, false), VlFieldValueText(f, fvNew, inserting, false),
+                              VlFieldValueText(f, fvCurrent, inserting, false) });
     }
+    Finish(TabRecord);
 }
 
 QString VlParamTypeText(const TParam& param) { return FieldTypeName(param.DataType()); }
@@ -419,13 +416,6 @@ QString VlFieldValueText(const TField& field, TVlFieldValueKind which, bool inse
             return QStringLiteral("<Desconocido>");
         return text;
     });
-}
-
-void VlRaiseQueryError(const TVlQueryCS& query, TVlOperation operation, const QString& message)
-{
-    if (!VlRaiseOwnErrors)
-        throw EDatabaseError(message);
-    VlRaiseError(EVlDBQueryError(message, operation, query));
 }
 
 void VlRaiseError(const EVlDatabaseError& error)

@@ -7,16 +7,17 @@
 // error of the column; both are read as the older texts they stand for.
 #pragma once
 
+#include "data/cs/VlErrorCatalogue.h"
 #include "data/dataset/DatabaseError.h"
+#include "data/dataset/Params.h"
 #include "data/dataset/VlMemQuery.h"
-#include "data/cs/VlQueryCS.h"
 
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
-class TVlConnectionCS;
+enum TVlOperation { voSelect, voInsert, voUpdate, voDelete, voExecute, voDefine, voOther };
 
 extern bool VlRaiseOwnErrors;
 extern bool VlShowErrorWindow;
@@ -31,24 +32,36 @@ struct TVlInterpretedError {
     QString Message;
     TVlErrorKind Kind = ekOther;
 };
-TVlInterpretedError VlInterpretError(const QString& message, TVlConnectionCS* connection, TVlOperation operation);
+TVlInterpretedError VlInterpretError(const QString& message, TVlErrorCatalogue* connection, TVlOperation operation);
 
 // What the error window shows: the statement's parameters and the failing
 // record's values.
 class TVlDataModuleDBError {
 public:
     TVlDataModuleDBError();
+    // Fill the tables; each is left read-only on its first row. Without
+    // parameters, or for a closed record, its table stays closed.
+    void SetParams(const TParams& params);
+    void SetRecord(const TDataSet& record, bool inserting);
     TVlMemQuery TabParams;
     TVlMemQuery TabRecord;
+};
+
+// What the failing component tells about itself for the error window.
+struct TVlErrorSource {
+    QString ComponentPath;
+    QString CommandText;
+    QStringList KeyFieldNames;
+    std::shared_ptr<TVlDataModuleDBError> Details;
 };
 
 class EVlDatabaseError : public EDatabaseError {
 public:
     // A message alone: no statement, no details.
     explicit EVlDatabaseError(const QString& message);
-    // Translated with the query's connection; keeps its statement and
-    // parameters.
-    EVlDatabaseError(const QString& message, TVlOperation operation, const TVlQueryCS& query);
+    // Translated with the failing component's connection; keeps what the
+    // component told about itself.
+    EVlDatabaseError(const QString& message, TVlOperation operation, TVlErrorCatalogue* connection, TVlErrorSource source);
 
     const QString& ComponentPath() const { return componentPath_; }
     const QString& CommandText() const { return commandText_; }
@@ -82,7 +95,6 @@ public:
 // Shows an error in the error window; installed by the window's unit.
 extern std::function<void(EVlDatabaseError&)> VlErrorWindow;
 
-[[noreturn]] void VlRaiseQueryError(const TVlQueryCS& query, TVlOperation operation, const QString& message);
 // Raises the error, or with VlShowErrorWindow shows it and raises a silent
 // abort instead.
 [[noreturn]] void VlRaiseError(const EVlDatabaseError& error);

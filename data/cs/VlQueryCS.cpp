@@ -133,6 +133,24 @@ std::vector<TVariant> TVlQueryCS::ParamValues() const
     return values;
 }
 
+EVlDBQueryError VlQueryError(const TVlQueryCS& query, TVlOperation operation, const QString& message)
+{
+    TVlErrorSource source;
+    source.ComponentPath = QStringLiteral("TVlQueryCS") + (query.Name().isEmpty() ? QString() : QStringLiteral(": ") + query.Name());
+    source.CommandText = query.SQLText();
+    source.Details = std::make_shared<TVlDataModuleDBError>();
+    source.Details->SetParams(query.Params());
+    source.Details->SetRecord(query, operation == voInsert);
+    return EVlDBQueryError(message, operation, query.Connection(), std::move(source));
+}
+
+void VlRaiseQueryError(const TVlQueryCS& query, TVlOperation operation, const QString& message)
+{
+    if (!VlRaiseOwnErrors)
+        throw EDatabaseError(message);
+    VlRaiseError(VlQueryError(query, operation, message));
+}
+
 void TVlQueryCS::RaiseError(TVlOperation operation, const QString& message)
 {
     VlRaiseQueryError(*this, operation, message);

@@ -7,6 +7,7 @@
 // a cached query stays in its cache, idle; any other is freed).
 #pragma once
 
+#include "data/cs/VlDBError.h"
 #include "data/dataset/ClientDataSet.h"
 #include "data/dataset/Params.h"
 #include "data/dataset/VlClasses.h"
@@ -19,8 +20,6 @@
 
 class TSqlStatement;
 class TVlConnectionCS;
-
-enum TVlOperation { voSelect, voInsert, voUpdate, voDelete, voExecute, voDefine, voOther };
 
 TVlOperation VlStatementKind(const QString& sql);
 
@@ -97,6 +96,13 @@ struct TVlValue {
 };
 using TVlValueArray = std::vector<TVlValue>;
 using TVlValueArrayArray = std::vector<TVlValueArray>;
+
+// The query's error: the message translated with its connection, with its
+// statement, parameters and current record for the error window.
+EVlDBQueryError VlQueryError(const TVlQueryCS& query, TVlOperation operation, const QString& message);
+// Raises the server's message as it stands, or with VlRaiseOwnErrors the
+// query's error through VlRaiseError.
+[[noreturn]] void VlRaiseQueryError(const TVlQueryCS& query, TVlOperation operation, const QString& message);
 
 TVlQueryCS* QueryCreate(const QStringList& sql, TVlConnectionCS* connection = nullptr, bool paramCheck = true);
 // Gives a borrowed query back (cached ones are closed and stay in their

@@ -138,6 +138,28 @@ TEST(VlConnectionCS, ConnectionFailureArrivesTranslated)
     }
 }
 
+TEST(VlConnectionCS, TakesItsDriverFromTheRegistryByName)
+{
+    TVlConnectionCS named;
+    named.SetDriverName(QStringLiteral("INTERBASE"));
+    try {
+        named.Open(); // no database: the driver is made, then fails to attach
+    } catch (const EDatabaseError&) {
+    }
+    ASSERT_NE(named.Driver(), nullptr);
+    EXPECT_EQ(named.Driver()->DriverName(), QStringLiteral("Interbase"));
+
+    TVlConnectionCS unknown;
+    unknown.SetDriverName(QStringLiteral("Paradox"));
+    try {
+        unknown.Open();
+        FAIL() << "an unknown driver name connected";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Driver 'Paradox' no disponible"));
+    }
+    EXPECT_EQ(unknown.Driver(), nullptr);
+}
+
 TEST(VlQueryCache, BusyTextGetsASecondInstanceAndIdleOnesAreReused)
 {
     auto connection = ScriptedConnection(QStringLiteral("MSSQL"));
@@ -151,11 +173,13 @@ TEST(VlQueryCache, BusyTextGetsASecondInstanceAndIdleOnesAreReused)
     EXPECT_EQ(1, cache.Duplicates());
     EXPECT_EQ(2, cache.MaxInstances());
     TVlQueryCS* keptFirst = first;
+    TVlQueryCS* keptSecond = second;
     VlQueryRelease(first);
     VlQueryRelease(second);
     EXPECT_EQ(nullptr, first);
     TVlQueryCS* again = QueryCreate({ QStringLiteral("select 1"), QStringLiteral("from X") }, connection.get());
-    EXPECT_TRUE(again == keptFirst || cache.Count() == 2);
+    EXPECT_TRUE(again == keptFirst || again == keptSecond);
+    EXPECT_EQ(2, cache.Count());
     EXPECT_EQ(1, cache.Hits());
     EXPECT_EQ(3, cache.Requests());
     EXPECT_EQ(again->CacheStamp(), cache.UseCounter());
@@ -250,7 +274,7 @@ TEST(VlQueryCache, QueryDestroyedBehindTheCacheIsForgotten)
     auto connection = ScriptedConnection(QStringLiteral("MSSQL"));
     connection->Open();
     TVlQueryCS* query = QueryCreate({ QStringLiteral("select 1") }, connection.get());
-    EXPECT_NO_THROW(delete query);
+    delete query;
     EXPECT_EQ(0, connection->QueryCache().Count());
     TVlQueryCS* next = QueryCreate({ QStringLiteral("select 1") }, connection.get());
     EXPECT_EQ(0, connection->QueryCache().Hits());
