@@ -284,7 +284,6 @@ protected:
     int InsertPosition() const { return cursor_; }
     // Engines bind the fields to their storage after the default fields exist.
     virtual void InternalBindFields() {}
-    bool HasCalcFields() const { return hasCalcFields_; }
     // Leaves one DisableControls level without telling the controls (a
     // window refill that notifies by itself).
     void EnableControlsSilently();

@@ -68,31 +68,6 @@ void TRecordStore::Clear()
     size_ = 0;
 }
 
-void TRecordStore::Reserve(int records)
-{
-    for (TColumn& c : columns_) {
-        switch (c.kind) {
-        case TVarKind::Integer:
-        case TVarKind::Boolean:
-            c.ints.reserve(size_t(records));
-            break;
-        case TVarKind::Float:
-        case TVarKind::DateTime:
-            c.reals.reserve(size_t(records));
-            break;
-        case TVarKind::String:
-            c.runs.reserve(size_t(records));
-            break;
-        case TVarKind::Bytes:
-            c.bytes.reserve(size_t(records));
-            break;
-        default:
-            c.others.reserve(size_t(records));
-        }
-        c.nulls.reserve(size_t(records));
-    }
-}
-
 int TRecordStore::Append()
 {
     for (TColumn& c : columns_) {

@@ -24,7 +24,6 @@ public:
     int Size() const { return size_; }
     // Appends a record whose values are all null and returns its number.
     int Append();
-    void Reserve(int records);
 
     bool IsNull(int record, int column) const;
     TVariant Get(int record, int column) const;
