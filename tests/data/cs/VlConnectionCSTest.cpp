@@ -2,6 +2,7 @@
 #include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlQueryCS.h"
 #include "tests/common/FirebirdTestSupport.h"
+#include "tests/common/ScopedSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -83,9 +84,8 @@ TEST(VlConnectionCS, DateLiteralsWithoutAnyConnectionRaise)
         EXPECT_EQ(QStringLiteral("Conexión no configurada."), e.Message());
     }
     auto connection = ScriptedConnection(QStringLiteral("MSSQL"));
-    VlDefaultConnection = connection.get();
+    const TScopedValue defaultConnection(VlDefaultConnection, connection.get());
     EXPECT_EQ(QStringLiteral("31/12/1899"), VlSQLDate(false, nullptr, 1));
-    VlDefaultConnection = nullptr;
 }
 
 TEST(VlConnectionCS, InterBaseDefaultsAndParameterOverride)

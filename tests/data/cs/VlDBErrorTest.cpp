@@ -3,6 +3,7 @@
 #include "data/cs/VlQueryCS.h"
 #include "framework/core/Exceptions.h"
 #include "tests/common/FirebirdTestSupport.h"
+#include "tests/common/ScopedSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +227,7 @@ TEST(VlDBError, SwitchesDecideWhichErrorAQueryRaises)
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint")));
     }
-    VlRaiseOwnErrors = true;
+    const TScopedValue ownErrors(VlRaiseOwnErrors, true);
     try {
         run();
         ADD_FAILURE();
@@ -247,16 +248,13 @@ TEST(VlDBError, SwitchesDecideWhichErrorAQueryRaises)
         EXPECT_FALSE(e.Details()->TabRecord.Active());
     }
     int shown = 0;
-    VlShowErrorWindow = true;
-    VlErrorWindow = [&shown](EVlDatabaseError& error) {
+    const TScopedValue showWindow(VlShowErrorWindow, true);
+    const TScopedValue window(VlErrorWindow, std::function<void(EVlDatabaseError&)>([&shown](EVlDatabaseError& error) {
         EXPECT_EQ(QStringLiteral("Ya existe otro registro con esa clave."), error.Message());
         ++shown;
-    };
+    }));
     EXPECT_THROW(run(), EAbort);
     EXPECT_EQ(1, shown);
-    VlErrorWindow = nullptr;
-    VlShowErrorWindow = false;
-    VlRaiseOwnErrors = false;
 }
 
 } // namespace
