@@ -1,0 +1,43 @@
+# Writes, for each given target, every library it links in the end: its
+# own link libraries and, transitively, the link interfaces of those.
+# The link-rules test reads the file.
+
+function(_diz_link_closure target out)
+  set(seen "")
+  set(todo "")
+  get_target_property(direct ${target} LINK_LIBRARIES)
+  if(direct)
+    list(APPEND todo ${direct})
+  endif()
+  while(todo)
+    list(POP_FRONT todo item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    # Conditional generator expressions (platform switches of imported
+    # targets) name nothing that links here.
+    if(item STREQUAL "" OR item MATCHES "\\$<" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(TARGET ${item})
+      get_target_property(aliased ${item} ALIASED_TARGET)
+      if(aliased)
+        list(APPEND todo ${aliased})
+      endif()
+      get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+      if(interface)
+        list(APPEND todo ${interface})
+      endif()
+    endif()
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
+function(diz_write_link_closure file)
+  set(text "")
+  foreach(target IN LISTS ARGN)
+    _diz_link_closure(${target} closure)
+    list(JOIN closure " " closure)
+    string(APPEND text "${target}: ${closure}\n")
+  endforeach()
+  file(WRITE ${file} "${text}")
+endfunction()
