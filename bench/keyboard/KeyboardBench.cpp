@@ -4,7 +4,8 @@
 //     same key press;
 //   on-screen click to text: a mouse click on a key, beside a mouse click on
 //     a plain QPushButton that sends the same key press to a plain QLineEdit;
-//   the same with Shift: Shift then the letter (every caption changes twice).
+//   the same with Shift: a click on Shift, then on the letter; every caption
+//   changes, and is redrawn, twice per character.
 // Keys and clicks are QTest events, which take the whole path a window
 // system's event takes. Each figure is the median over the rounds of the
 // microseconds of processor time per key (the thread's own time, so other
@@ -172,8 +173,8 @@ int main(int argc, char** argv)
     Row("physical key to text, painted", plainKeyPainted, MedianMicros(edit, true, physicalKey));
     Row("on-screen click to text", plainClickBare, MedianMicros(edit, false, screenClick));
     Row("on-screen click to text, painted", plainClickPainted, MedianMicros(edit, true, screenClick));
-    Row("on-screen Shift, letter to text", plainShiftBare, MedianMicros(edit, false, screenShiftClick), false);
-    Row("on-screen Shift, letter to text, painted", plainShiftPainted, MedianMicros(edit, true, screenShiftClick),
+    Row("on-screen Shift then letter, 2 clicks", plainShiftBare, MedianMicros(edit, false, screenShiftClick), false);
+    Row("on-screen Shift then letter, painted", plainShiftPainted, MedianMicros(edit, true, screenShiftClick),
         false);
 
     // Rebuilding every key (a mode change) and placing them (a resize).
