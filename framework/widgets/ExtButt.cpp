@@ -206,21 +206,35 @@ void TExtSpeedButton::paintEvent(QPaintEvent*)
     const QPalette& pal = palette();
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, shape_ != bsRect);
-        const QPainterPath path = ShapePath(shape_, OutlineRect(this));
-        painter.fillPath(path, pal.button());
         // Shaded edges: light on the top-left, dark on the bottom-right,
         // swapped while pressed. Each is the outline shifted inwards.
-        if (flat_) {
-            painter.save();
-            painter.setClipPath(path);
-            const QColor light = pressed ? pal.dark().color() : pal.light().color();
-            const QColor dark = pressed ? pal.light().color() : pal.mid().color();
-            painter.strokePath(path.translated(1, 1), QPen(light, 1));
-            painter.strokePath(path.translated(-1, -1), QPen(dark, 1));
-            painter.restore();
+        const QColor light = pressed ? pal.dark().color() : pal.light().color();
+        const QColor dark = pressed ? pal.light().color() : pal.mid().color();
+        if (shape_ == bsRect) {
+            // Nested fills, each frame left showing by the next: a keyboard
+            // repaints dozens of these at once, and fills are the cheapest.
+            QRect r = rect();
+            painter.fillRect(r, pal.dark());
+            r.adjust(1, 1, -1, -1);
+            if (flat_) {
+                painter.fillRect(r, dark);
+                painter.fillRect(r.adjusted(0, 0, -1, -1), light);
+                r.adjust(1, 1, -1, -1);
+            }
+            painter.fillRect(r, pal.button());
+        } else {
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QPainterPath path = ShapePath(shape_, OutlineRect(this));
+            painter.fillPath(path, pal.button());
+            if (flat_) {
+                painter.save();
+                painter.setClipPath(path);
+                painter.strokePath(path.translated(1, 1), QPen(light, 1));
+                painter.strokePath(path.translated(-1, -1), QPen(dark, 1));
+                painter.restore();
+            }
+            painter.strokePath(path, QPen(pal.dark().color(), 1));
         }
-        painter.strokePath(path, QPen(pal.dark().color(), 1));
 
         QRect content = rect().adjusted(3, 3, -3, -3);
         if (pressed)

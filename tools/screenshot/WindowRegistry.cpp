@@ -4,6 +4,7 @@
 
 #include "tools/screenshot/EvaluatorWindows.h"
 #include "tools/screenshot/FrameworkWindows.h"
+#include "tools/screenshot/KeyboardWindows.h"
 #include "tools/screenshot/LauncherWindows.h"
 #include "tools/screenshot/NetToolWindows.h"
 
@@ -16,6 +17,15 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"framework-buttons", CreateButtonSample},
         {"framework-controls", CreateControlsSample},
         {"framework-popup-menu", CreatePopupMenuSample},
+        {"keyboard-alphanumeric", CreateKeyboardAlphaNumericSample},
+        {"keyboard-function", CreateKeyboardFunctionSample},
+        {"keyboard-calculator", CreateKeyboardCalculatorSample},
+        {"keyboard-numeric", CreateKeyboardNumericSample},
+        {"keyboard-shift", CreateKeyboardShiftSample},
+        {"keyboard-caps", CreateKeyboardCapsSample},
+        {"keyboard-altgr", CreateKeyboardAltGrSample},
+        {"keyboard-flat", CreateKeyboardFlatSample},
+        {"keyboard-touch", CreateKeyboardTouchSample},
         {"launcher-select-tecnico", CreateSelectTecnicoSample},
         {"launcher-status-note", CreateStatusNoteSample},
         {"launcher-download", CreateDownloadSample},
