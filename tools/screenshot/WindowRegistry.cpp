@@ -6,6 +6,7 @@
 #include "tools/screenshot/FrameworkWindows.h"
 #include "tools/screenshot/LauncherWindows.h"
 #include "tools/screenshot/NetToolWindows.h"
+#include "tools/screenshot/ResourceWindows.h"
 
 const std::vector<TWindowEntry>& RegisteredWindows()
 {
@@ -20,6 +21,8 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"launcher-status-note", CreateStatusNoteSample},
         {"launcher-download", CreateDownloadSample},
         {"nettool-internet", CreateInternetSample},
+        {"resources-glyphs-96", CreateGlyphSheet96},
+        {"resources-glyphs-192", CreateGlyphSheet192},
     };
     return windows;
 }
