@@ -5,6 +5,7 @@
 #include "tools/screenshot/EvaluatorWindows.h"
 #include "tools/screenshot/FrameworkWindows.h"
 #include "tools/screenshot/LauncherWindows.h"
+#include "tools/screenshot/NavigationWindows.h"
 #include "tools/screenshot/NetToolWindows.h"
 #include "tools/screenshot/ResourceWindows.h"
 
@@ -20,6 +21,7 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"launcher-select-tecnico", CreateSelectTecnicoSample},
         {"launcher-status-note", CreateStatusNoteSample},
         {"launcher-download", CreateDownloadSample},
+        {"navigation-function-edits", CreateFunctionEditSample},
         {"nettool-internet", CreateInternetSample},
         {"resources-glyphs-96", CreateGlyphSheet96},
         {"resources-glyphs-192", CreateGlyphSheet192},
