@@ -3,8 +3,10 @@
 #include "framework/ExtForm.h"
 #include "framework/ExtOtros.h"
 #include "framework/LoadPending.h"
+#include "navigation/ExtTabs.h"
 #include "navigation/FunctionEdit.h"
 
+#include <functional>
 #include <vector>
 
 std::unique_ptr<QWidget> CreateFunctionEditSample()
@@ -65,4 +67,93 @@ std::unique_ptr<QWidget> CreateFunctionEditSample()
     for (TLoadPending* control : built)
         control->Loaded();
     return form;
+}
+
+namespace {
+
+// A form holding one page control whose sheets each show a label and an
+// edit; `arrange` sets the control up before the form completes loading.
+std::unique_ptr<QWidget> PagesSample(const char* title, QSize size, const QStringList& captions,
+                                     const std::function<void(TExtPageControl&)>& arrange)
+{
+    auto form = std::make_unique<TExtForm>();
+    form->setWindowTitle(QString::fromUtf8(title));
+    form->resize(size);
+    std::vector<TLoadPending*> built;
+    TExtPageControl* pages;
+    {
+        TFormLoading loading(form.get());
+        pages = new TExtPageControl(form.get());
+        pages->setGeometry(8, 8, size.width() - 16, size.height() - 16);
+        for (const QString& caption : captions) {
+            auto* sheet = new TExtTabSheet(pages);
+            sheet->SetCaption(caption);
+            auto* label = new TExtLabel(sheet);
+            label->SetCaption(QStringLiteral("Contenido de «%1»:").arg(caption));
+            label->move(8, 10);
+            auto* edit = new TExtEdit(sheet);
+            edit->setGeometry(8, 28, 160, 21);
+            edit->setText(caption);
+            built.push_back(label);
+            built.push_back(edit);
+        }
+        arrange(*pages);
+    }
+    for (TLoadPending* control : built)
+        control->Loaded();
+    pages->Loaded();
+    return form;
+}
+
+const QStringList kErrorSheets{QStringLiteral("Parámetros"), QStringLiteral("Registro")};
+const QStringList kFourSheets{QStringLiteral("General"), QStringLiteral("Direcciones"), QStringLiteral("Contactos"),
+                              QStringLiteral("Notas")};
+
+} // namespace
+
+std::unique_ptr<QWidget> CreatePagesTopSample()
+{
+    return PagesSample("Pestañas arriba, justificadas", {420, 170}, kFourSheets,
+                       [](TExtPageControl& pages) { pages.SetActivePageIndex(1); });
+}
+
+std::unique_ptr<QWidget> CreatePagesBottomSample()
+{
+    return PagesSample("Pestañas abajo", {420, 170}, kErrorSheets,
+                       [](TExtPageControl& pages) { pages.SetTabPosition(tpBottom); });
+}
+
+std::unique_ptr<QWidget> CreatePagesLeftSample()
+{
+    return PagesSample("Pestañas a la izquierda", {420, 340}, kFourSheets, [](TExtPageControl& pages) {
+        pages.SetTabPosition(tpLeft);
+        pages.SetActivePageIndex(2);
+    });
+}
+
+std::unique_ptr<QWidget> CreatePagesButtonsSample()
+{
+    return PagesSample("Pestañas como botones", {420, 170}, kFourSheets,
+                       [](TExtPageControl& pages) { pages.SetStyle(tsButtons); });
+}
+
+std::unique_ptr<QWidget> CreatePagesFlatSample()
+{
+    return PagesSample("Pestañas como botones planos", {420, 170}, kFourSheets, [](TExtPageControl& pages) {
+        pages.SetStyle(tsFlatButtons);
+        pages.SetActivePageIndex(3);
+    });
+}
+
+std::unique_ptr<QWidget> CreatePagesRowsSample()
+{
+    const QStringList captions{QStringLiteral("Uno"),  QStringLiteral("Dos"),   QStringLiteral("Tres"),
+                               QStringLiteral("Cuatro"), QStringLiteral("Cinco"), QStringLiteral("Seis"),
+                               QStringLiteral("Siete"), QStringLiteral("Ocho")};
+    return PagesSample("Tres filas de pestañas", {320, 200}, captions, [](TExtPageControl& pages) {
+        pages.SetTabJustify(false);
+        pages.SetMultiLine(true);
+        pages.SetLineasMultiLine(3);
+        pages.SetActivePageIndex(5);
+    });
 }
