@@ -45,7 +45,7 @@ protected:
                 for (int x = 0; x < big.width(); x += 4)
                     painter.fillRect(target.x() + x, target.y() + y, 4, 4,
                                      ((x + y) / 4) % 2 ? QColor(255, 255, 255) : QColor(214, 214, 214));
-            painter.drawImage(target, strip.scaled(big, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+            painter.drawImage(target, strip.scaled(big));
         }
     }
 
