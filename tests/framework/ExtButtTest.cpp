@@ -193,21 +193,32 @@ TEST(ExtSpeedButton, StyleButtonSetsShape)
     }
 }
 
+// A magenta window holding a speed button with a green face.
+struct TPaintHost {
+    QWidget host;
+    TExtSpeedButton* button = new TExtSpeedButton(&host);
+
+    explicit TPaintHost(QSize size)
+    {
+        host.setAutoFillBackground(true);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, Qt::magenta);
+        pal.setColor(QPalette::Button, Qt::green);
+        host.setPalette(pal);
+        host.resize(size);
+        host.show();
+    }
+};
+
 // The corner of a rectangle is the button face; the corner of an ellipse,
 // trapezoid or triangle is left unpainted.
 TEST(ExtSpeedButton, ShapesArePaintedAndHitTested)
 {
-    QWidget host;
-    host.setAutoFillBackground(true);
-    QPalette pal = host.palette();
-    pal.setColor(QPalette::Window, Qt::magenta);
-    pal.setColor(QPalette::Button, Qt::green);
-    host.setPalette(pal);
-    auto* button = new TExtSpeedButton(&host);
+    TPaintHost paint(QSize(100, 40));
+    QWidget& host = paint.host;
+    TExtSpeedButton* button = paint.button;
     int clicks = 0;
     button->SetOnClick([&](QObject*) { ++clicks; });
-    host.resize(100, 40);
-    host.show();
     const std::pair<TButtonShape, bool> cases[] = {
         {bsRect, true}, {bsEllipse, false}, {bsTrapezoid, false}, {bsTriangle, false}};
     for (const auto& [shape, cornerPainted] : cases) {
@@ -226,16 +237,10 @@ TEST(ExtSpeedButton, ShapesArePaintedAndHitTested)
 // only its corners.
 TEST(ExtSpeedButton, RoundRectAndTriangleOrientations)
 {
-    QWidget host;
-    host.setAutoFillBackground(true);
-    QPalette pal = host.palette();
-    pal.setColor(QPalette::Window, Qt::magenta);
-    pal.setColor(QPalette::Button, Qt::green);
-    host.setPalette(pal);
-    auto* button = new TExtSpeedButton(&host);
+    TPaintHost paint(QSize(40, 40));
+    QWidget& host = paint.host;
+    TExtSpeedButton* button = paint.button;
     button->setGeometry(0, 0, 40, 40);
-    host.resize(40, 40);
-    host.show();
     const struct {
         const char* name;
         TButtonShape shape;

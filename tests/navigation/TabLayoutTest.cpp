@@ -48,6 +48,14 @@ struct TStripCase {
     QRect page;
 };
 
+void Check(const TStripCase& c)
+{
+    const TTabStrip strip = LayOutTabStrip(c.control, c.settings, c.lengths, c.current);
+    EXPECT_EQ(strip.tabs, c.tabs) << c.name;
+    EXPECT_EQ(strip.rows, c.rows) << c.name;
+    EXPECT_EQ(strip.page, c.page) << c.name;
+}
+
 TTabStripSettings Settings(TExtTabPosition position, TExtTabStyle style = tsTabs, bool multiLine = false,
                            int tabWidth = 0)
 {
@@ -75,12 +83,8 @@ TEST(TabLayout, StripPlacesTabsAlongEachEdge)
         {"one line too long, first tab current: no shift", {100, 100}, Settings(tpTop), two, 0,
          {{2, 2, 50, 20}, {52, 2, 60, 20}}, 1, {0, 22, 100, 78}},
     };
-    for (const TStripCase& c : cases) {
-        const TTabStrip strip = LayOutTabStrip(c.control, c.settings, c.lengths, c.current);
-        EXPECT_EQ(strip.tabs, c.tabs) << c.name;
-        EXPECT_EQ(strip.rows, c.rows) << c.name;
-        EXPECT_EQ(strip.page, c.page) << c.name;
-    }
+    for (const TStripCase& c : cases)
+        Check(c);
 }
 
 // Three tabs of 40 on a 100-pixel edge: two rows, each stretched to the edge.
@@ -105,12 +109,8 @@ TEST(TabLayout, MultipleLinesWrapAndStretchRows)
         {"a tab longer than the edge keeps a row of its own", control, Settings(tpTop, tsTabs, true), {150, 40}, 1,
          {{2, 2, 150, 20}, {2, 22, 96, 20}}, 2, {0, 42, 100, 158}},
     };
-    for (const TStripCase& c : cases) {
-        const TTabStrip strip = LayOutTabStrip(c.control, c.settings, c.lengths, c.current);
-        EXPECT_EQ(strip.tabs, c.tabs) << c.name;
-        EXPECT_EQ(strip.rows, c.rows) << c.name;
-        EXPECT_EQ(strip.page, c.page) << c.name;
-    }
+    for (const TStripCase& c : cases)
+        Check(c);
 }
 
 TEST(TabLayout, RowsCountWhereTheDistanceFromThePageChanges)
