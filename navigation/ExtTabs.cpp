@@ -927,7 +927,37 @@ void TExtPageControl::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-TExtPage::TExtPage(const QString& caption, QWidget* parent) : QWidget(parent), caption_(caption) {}
+struct TExtPage::TPrivate {
+    QString caption;
+    bool opaco = false;
+};
+
+TExtPage::TExtPage(const QString& caption, QWidget* parent) : QWidget(parent), d_(std::make_unique<TPrivate>())
+{
+    d_->caption = caption;
+}
+
+TExtPage::~TExtPage() = default;
+
+QString TExtPage::Caption() const
+{
+    return d_->caption;
+}
+
+void TExtPage::SetCaption(const QString& caption)
+{
+    d_->caption = caption;
+}
+
+bool TExtPage::Opaco() const
+{
+    return d_->opaco;
+}
+
+void TExtPage::SetOpaco(bool value)
+{
+    d_->opaco = value;
+}
 
 struct TExtNotebook::TPrivate {
     QList<TExtPage*> pages;

@@ -181,16 +181,18 @@ class TExtPage : public QWidget {
     Q_OBJECT
 public:
     explicit TExtPage(const QString& caption, QWidget* parent = nullptr);
+    ~TExtPage() override;
 
     // The page's name in the notebook's Pages.
-    QString Caption() const { return caption_; }
-    void SetCaption(const QString& caption) { caption_ = caption; }
-    bool Opaco() const { return opaco_; }
-    void SetOpaco(bool value) { opaco_ = value; }
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+    // Kept for the skinned look, which this system does not have.
+    bool Opaco() const;
+    void SetOpaco(bool value);
 
 private:
-    QString caption_;
-    bool opaco_ = false;
+    struct TPrivate;
+    std::unique_ptr<TPrivate> d_;
 };
 
 class TExtNotebook : public QWidget, public TLoadPending {

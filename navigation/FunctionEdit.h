@@ -85,7 +85,7 @@ public:
     QPixmap GlyphAdd() const;
     void SetGlyphAdd(const QPixmap& glyph);
 
-    // The button of a verb (search, edit or add).
+    // The button of a verb (search, edit or add); none for the others.
     TExtSpeedButton* Button(TEditVerb verb) const;
 
     const TProcExecuteVerb& OnExecuteSearch() const;
