@@ -45,7 +45,24 @@ void TExtBitBtn::SetGlyph(const QPixmap& glyph)
     setIconSize(glyph.size());
 }
 
-TExtSpeedButton::TExtSpeedButton(QWidget* parent) : QAbstractButton(parent)
+struct TExtSpeedButton::TPrivate {
+    bool flat = true;
+    TEditStyleButton styleButton = sbLinealRectangular;
+    TButtonShape shape = bsRect;
+    TButtonOrientation orientation = soUp;
+    QPixmap glyph;
+    int numGlyphs = 1;
+    TButtonLayout layout = blGlyphLeft;
+    QPointer<QWidget> focusControl;
+    int posiciones = 1;
+    int spacing = 4;
+    QString configSortCut;
+    TModalResult modalResult = mrNone;
+    TNotifyEvent onClick;
+    TNotifyEvent onPaint;
+};
+
+TExtSpeedButton::TExtSpeedButton(QWidget* parent) : QAbstractButton(parent), d_(std::make_unique<TPrivate>())
 {
     resize(kNewButtonSize);
     // Speed buttons never take the focus, so clicking one (a keyboard key,
@@ -54,17 +71,39 @@ TExtSpeedButton::TExtSpeedButton(QWidget* parent) : QAbstractButton(parent)
     connect(this, &QAbstractButton::clicked, this, [this] { Guarded([this] { Click(); }); });
 }
 
+TExtSpeedButton::~TExtSpeedButton() = default;
+
+bool TExtSpeedButton::Flat() const
+{
+    return d_->flat;
+}
+
 void TExtSpeedButton::SetFlat(bool value)
 {
-    if (flat_ == value)
+    if (d_->flat == value)
         return;
-    flat_ = value;
+    d_->flat = value;
     update();
+}
+
+TShadeStyle TExtSpeedButton::ShadeStyle() const
+{
+    return d_->flat ? fbsNormal : fbsFlat;
+}
+
+void TExtSpeedButton::SetShadeStyle(TShadeStyle value)
+{
+    SetFlat(value == fbsNormal);
+}
+
+TEditStyleButton TExtSpeedButton::StyleButton() const
+{
+    return d_->styleButton;
 }
 
 void TExtSpeedButton::SetStyleButton(TEditStyleButton value)
 {
-    styleButton_ = value;
+    d_->styleButton = value;
     switch (value) {
     case sbTrapecio:
         SetShape(bsTrapezoid);
@@ -79,55 +118,148 @@ void TExtSpeedButton::SetStyleButton(TEditStyleButton value)
     }
 }
 
+TButtonShape TExtSpeedButton::Shape() const
+{
+    return d_->shape;
+}
+
 void TExtSpeedButton::SetShape(TButtonShape value)
 {
-    if (shape_ == value)
+    if (d_->shape == value)
         return;
-    shape_ = value;
+    d_->shape = value;
     update();
+}
+
+TButtonOrientation TExtSpeedButton::Orientation() const
+{
+    return d_->orientation;
+}
+
+void TExtSpeedButton::SetOrientation(TButtonOrientation value)
+{
+    if (d_->orientation == value)
+        return;
+    d_->orientation = value;
+    update();
+}
+
+QPixmap TExtSpeedButton::Glyph() const
+{
+    return d_->glyph;
 }
 
 void TExtSpeedButton::SetGlyph(const QPixmap& glyph)
 {
-    glyph_ = glyph;
+    d_->glyph = glyph;
     update();
+}
+
+int TExtSpeedButton::NumGlyphs() const
+{
+    return d_->numGlyphs;
 }
 
 void TExtSpeedButton::SetNumGlyphs(int value)
 {
     value = std::max(value, 1);
-    if (numGlyphs_ == value)
+    if (d_->numGlyphs == value)
         return;
-    numGlyphs_ = value;
+    d_->numGlyphs = value;
     update();
+}
+
+TButtonLayout TExtSpeedButton::Layout() const
+{
+    return d_->layout;
 }
 
 void TExtSpeedButton::SetLayout(TButtonLayout value)
 {
-    if (layout_ == value)
+    if (d_->layout == value)
         return;
-    layout_ = value;
+    d_->layout = value;
     update();
+}
+
+QWidget* TExtSpeedButton::FocusControl() const
+{
+    return d_->focusControl;
 }
 
 void TExtSpeedButton::SetFocusControl(QWidget* control)
 {
-    if (focusControl_ == control)
+    if (d_->focusControl == control)
         return;
-    focusControl_ = control;
+    d_->focusControl = control;
     if (auto* host = dynamic_cast<TEditButtonHost*>(control); host && host->EditButton() != this)
         host->SetEditButton(this);
+}
+
+int TExtSpeedButton::Posiciones() const
+{
+    return d_->posiciones;
 }
 
 void TExtSpeedButton::SetPosiciones(int value)
 {
     if (value > 0)
-        posiciones_ = value;
+        d_->posiciones = value;
+}
+
+int TExtSpeedButton::Spacing() const
+{
+    return d_->spacing;
+}
+
+void TExtSpeedButton::SetSpacing(int value)
+{
+    d_->spacing = value;
+}
+
+QString TExtSpeedButton::ConfigSortCut() const
+{
+    return d_->configSortCut;
+}
+
+void TExtSpeedButton::SetConfigSortCut(const QString& value)
+{
+    d_->configSortCut = value;
+}
+
+TModalResult TExtSpeedButton::ModalResult() const
+{
+    return d_->modalResult;
+}
+
+void TExtSpeedButton::SetModalResult(TModalResult value)
+{
+    d_->modalResult = value;
+}
+
+const TNotifyEvent& TExtSpeedButton::OnClick() const
+{
+    return d_->onClick;
+}
+
+void TExtSpeedButton::SetOnClick(TNotifyEvent handler)
+{
+    d_->onClick = std::move(handler);
+}
+
+const TNotifyEvent& TExtSpeedButton::OnPaint() const
+{
+    return d_->onPaint;
+}
+
+void TExtSpeedButton::SetOnPaint(TNotifyEvent handler)
+{
+    d_->onPaint = std::move(handler);
 }
 
 void TExtSpeedButton::Click()
 {
-    if (QWidget* control = focusControl_; control != nullptr && control->isVisible() && control->isEnabled()) {
+    if (QWidget* control = d_->focusControl; control != nullptr && control->isVisible() && control->isEnabled()) {
         control->setFocus(Qt::OtherFocusReason);
         QWidget* target = control;
         while (target->focusProxy() != nullptr)
@@ -138,9 +270,9 @@ void TExtSpeedButton::Click()
     }
     if (!isVisible() || !isEnabled())
         return;
-    SetFormModalResult(this, modalResult_);
-    if (onClick_)
-        onClick_(this);
+    SetFormModalResult(this, d_->modalResult);
+    if (d_->onClick)
+        d_->onClick(this);
 }
 
 QSize TExtSpeedButton::sizeHint() const
@@ -150,24 +282,35 @@ QSize TExtSpeedButton::sizeHint() const
 
 namespace {
 
-QPainterPath ShapePath(TButtonShape shape, const QRectF& r)
+// The outline of a shape in `r`; soDown turns triangles and trapezoids
+// upside down.
+QPainterPath ShapePath(TButtonShape shape, TButtonOrientation orientation, const QRectF& r)
 {
+    const qreal narrow = orientation == soUp ? r.top() : r.bottom();
+    const qreal wide = orientation == soUp ? r.bottom() : r.top();
     QPainterPath path;
     switch (shape) {
     case bsRect:
         path.addRect(r);
         break;
+    case bsRoundRect: {
+        const qreal radius = std::min(r.width(), r.height()) / 4;
+        path.addRoundedRect(r, radius, radius);
+        break;
+    }
     case bsEllipse:
         path.addEllipse(r);
         break;
     case bsTrapezoid: {
         const qreal inset = std::min(r.width() / 5, r.height());
-        path.addPolygon(QPolygonF({r.bottomLeft(), QPointF(r.left() + inset, r.top()),
-                                   QPointF(r.right() - inset, r.top()), r.bottomRight(), r.bottomLeft()}));
+        path.addPolygon(QPolygonF({QPointF(r.left(), wide), QPointF(r.left() + inset, narrow),
+                                   QPointF(r.right() - inset, narrow), QPointF(r.right(), wide),
+                                   QPointF(r.left(), wide)}));
         break;
     }
     case bsTriangle:
-        path.addPolygon(QPolygonF({r.bottomLeft(), QPointF(r.center().x(), r.top()), r.bottomRight(), r.bottomLeft()}));
+        path.addPolygon(QPolygonF({QPointF(r.left(), wide), QPointF(r.center().x(), narrow), QPointF(r.right(), wide),
+                                   QPointF(r.left(), wide)}));
         break;
     }
     return path;
@@ -182,17 +325,20 @@ QRectF OutlineRect(const QWidget* button)
 
 bool TExtSpeedButton::hitButton(const QPoint& pos) const
 {
-    return ShapePath(shape_, OutlineRect(this)).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return ShapePath(d_->shape, d_->orientation, OutlineRect(this)).contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
 QPixmap TExtSpeedButton::CurrentGlyph() const
 {
-    if (glyph_.isNull())
-        return glyph_;
-    const int width = glyph_.width() / numGlyphs_;
-    if (!isEnabled() && numGlyphs_ >= 2)
-        return glyph_.copy(width, 0, width, glyph_.height());
-    QPixmap normal = glyph_.copy(0, 0, width, glyph_.height());
+    const QPixmap& glyph = d_->glyph;
+    if (glyph.isNull())
+        return glyph;
+    // Device pixels: a 2x glyph is cut at twice the logical width, and the
+    // copies keep its pixel ratio.
+    const int width = glyph.width() / d_->numGlyphs;
+    if (!isEnabled() && d_->numGlyphs >= 2)
+        return glyph.copy(width, 0, width, glyph.height());
+    QPixmap normal = glyph.copy(0, 0, width, glyph.height());
     if (isEnabled())
         return normal;
     QStyleOption option;
@@ -210,13 +356,13 @@ void TExtSpeedButton::paintEvent(QPaintEvent*)
         // swapped while pressed. Each is the outline shifted inwards.
         const QColor light = pressed ? pal.dark().color() : pal.light().color();
         const QColor dark = pressed ? pal.light().color() : pal.mid().color();
-        if (shape_ == bsRect) {
+        if (d_->shape == bsRect) {
             // Nested fills, each frame left showing by the next: a keyboard
             // repaints dozens of these at once, and fills are the cheapest.
             QRect r = rect();
             painter.fillRect(r, pal.dark());
             r.adjust(1, 1, -1, -1);
-            if (flat_) {
+            if (d_->flat) {
                 painter.fillRect(r, dark);
                 painter.fillRect(r.adjusted(0, 0, -1, -1), light);
                 r.adjust(1, 1, -1, -1);
@@ -224,9 +370,9 @@ void TExtSpeedButton::paintEvent(QPaintEvent*)
             painter.fillRect(r, pal.button());
         } else {
             painter.setRenderHint(QPainter::Antialiasing);
-            const QPainterPath path = ShapePath(shape_, OutlineRect(this));
+            const QPainterPath path = ShapePath(d_->shape, d_->orientation, OutlineRect(this));
             painter.fillPath(path, pal.button());
-            if (flat_) {
+            if (d_->flat) {
                 painter.save();
                 painter.setClipPath(path);
                 painter.strokePath(path.translated(1, 1), QPen(light, 1));
@@ -236,49 +382,20 @@ void TExtSpeedButton::paintEvent(QPaintEvent*)
             painter.strokePath(path, QPen(pal.dark().color(), 1));
         }
 
-        QRect content = rect().adjusted(3, 3, -3, -3);
-        if (pressed)
-            content.translate(1, 1);
         const QPixmap glyph = CurrentGlyph();
         const QString caption = text();
-        const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, caption);
-        const int between = glyph.isNull() || caption.isEmpty() ? 0 : 4;
-        const bool stacked = layout_ == blGlyphTop || layout_ == blGlyphBottom;
-        const int glyphW = glyph.isNull() ? 0 : glyph.width();
-        const int glyphH = glyph.isNull() ? 0 : glyph.height();
-        const QSize total = stacked ? QSize(std::max(glyphW, textSize.width()), glyphH + between + textSize.height())
-                                    : QSize(glyphW + between + textSize.width(), std::max(glyphH, textSize.height()));
-        const QRect block(content.left() + (content.width() - total.width()) / 2,
-                          content.top() + (content.height() - total.height()) / 2, total.width(), total.height());
-        QRect glyphRect;
-        QRect textRect;
-        switch (layout_) {
-        case blGlyphLeft:
-            glyphRect = QRect(block.left(), block.top() + (block.height() - glyphH) / 2, glyphW, glyphH);
-            textRect = QRect(block.left() + glyphW + between, block.top(), textSize.width(), block.height());
-            break;
-        case blGlyphRight:
-            textRect = QRect(block.left(), block.top(), textSize.width(), block.height());
-            glyphRect = QRect(block.right() + 1 - glyphW, block.top() + (block.height() - glyphH) / 2, glyphW, glyphH);
-            break;
-        case blGlyphTop:
-            glyphRect = QRect(block.left() + (block.width() - glyphW) / 2, block.top(), glyphW, glyphH);
-            textRect = QRect(block.left(), block.top() + glyphH + between, block.width(), textSize.height());
-            break;
-        case blGlyphBottom:
-            textRect = QRect(block.left(), block.top(), block.width(), textSize.height());
-            glyphRect = QRect(block.left() + (block.width() - glyphW) / 2, block.bottom() + 1 - glyphH, glyphW, glyphH);
-            break;
-        }
+        const QSize captionSize = caption.isEmpty() ? QSize() : fontMetrics().size(Qt::TextShowMnemonic, caption);
+        const TGlyphCaptionRects place = PlaceGlyphAndCaption(
+            ButtonFaceRect(rect(), pressed), glyph.deviceIndependentSize().toSize(), captionSize, d_->layout);
         if (!glyph.isNull())
-            painter.drawPixmap(glyphRect.topLeft(), glyph);
+            painter.drawPixmap(place.glyph.topLeft(), glyph);
         if (!caption.isEmpty()) {
             painter.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-            painter.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, caption);
+            painter.drawText(place.caption, Qt::AlignCenter | Qt::TextShowMnemonic, caption);
         }
     }
-    if (onPaint_)
-        onPaint_(this);
+    if (d_->onPaint)
+        d_->onPaint(this);
 }
 
 TExtTimerButton::TExtTimerButton(QWidget* parent) : TExtSpeedButton(parent) {}

@@ -2,6 +2,7 @@
 // the speed button that repeats its click while held down.
 #pragma once
 
+#include "framework/widgets/ButtonPlacement.h"
 #include "framework/widgets/ModalResult.h"
 #include "framework/widgets/NotifyEvent.h"
 
@@ -9,6 +10,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+
+#include <memory>
 
 class QTimer;
 class TExtSpeedButton;
@@ -71,49 +74,58 @@ private:
 };
 
 enum TEditStyleButton { sbLinealRectangular, sbVentana, sbTrapecio, sbLinealCircular };
-enum TButtonShape { bsRect, bsTrapezoid, bsEllipse, bsTriangle };
-enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+enum TButtonShape { bsRect, bsTrapezoid, bsEllipse, bsTriangle, bsRoundRect };
+// Which way a triangle (and a trapezoid) points: its apex or narrow side up
+// or down.
+enum TButtonOrientation { soUp, soDown };
+// fbsNormal draws the shaded (raised) edges, fbsFlat a plain outline.
+enum TShadeStyle { fbsNormal, fbsFlat };
 
 class TExtSpeedButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit TExtSpeedButton(QWidget* parent = nullptr);
+    ~TExtSpeedButton() override;
 
-    // True draws the shaded (raised) edges, false a flat outline.
-    bool Flat() const { return flat_; }
+    // True is the shaded look (fbsNormal), false the flat one.
+    bool Flat() const;
     void SetFlat(bool value);
-    TEditStyleButton StyleButton() const { return styleButton_; }
+    TShadeStyle ShadeStyle() const;
+    void SetShadeStyle(TShadeStyle value);
+    TEditStyleButton StyleButton() const;
     void SetStyleButton(TEditStyleButton value);
-    TButtonShape Shape() const { return shape_; }
+    TButtonShape Shape() const;
     void SetShape(TButtonShape value);
+    TButtonOrientation Orientation() const;
+    void SetOrientation(TButtonOrientation value);
 
-    QPixmap Glyph() const { return glyph_; }
+    QPixmap Glyph() const;
     void SetGlyph(const QPixmap& glyph);
     // The glyph bitmap holds this many images side by side: normal, then
     // disabled.
-    int NumGlyphs() const { return numGlyphs_; }
+    int NumGlyphs() const;
     void SetNumGlyphs(int value);
-    TButtonLayout Layout() const { return layout_; }
+    TButtonLayout Layout() const;
     void SetLayout(TButtonLayout value);
 
-    QWidget* FocusControl() const { return focusControl_; }
+    QWidget* FocusControl() const;
     void SetFocusControl(QWidget* control);
     // Cells spanned in an adjustable panel; values below 1 are ignored.
-    int Posiciones() const { return posiciones_; }
+    int Posiciones() const;
     void SetPosiciones(int value);
-    int Spacing() const { return spacing_; }
-    void SetSpacing(int value) { spacing_ = value; }
+    int Spacing() const;
+    void SetSpacing(int value);
     // Without the global configuration the standard width is always in force.
     bool AnchuraStandard() const { return true; }
-    QString ConfigSortCut() const { return configSortCut_; }
-    void SetConfigSortCut(const QString& value) { configSortCut_ = value; }
-    TModalResult ModalResult() const { return modalResult_; }
-    void SetModalResult(TModalResult value) { modalResult_ = value; }
+    QString ConfigSortCut() const;
+    void SetConfigSortCut(const QString& value);
+    TModalResult ModalResult() const;
+    void SetModalResult(TModalResult value);
 
-    const TNotifyEvent& OnClick() const { return onClick_; }
-    void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
-    const TNotifyEvent& OnPaint() const { return onPaint_; }
-    void SetOnPaint(TNotifyEvent handler) { onPaint_ = std::move(handler); }
+    const TNotifyEvent& OnClick() const;
+    void SetOnClick(TNotifyEvent handler);
+    const TNotifyEvent& OnPaint() const;
+    void SetOnPaint(TNotifyEvent handler);
 
     // Focuses FocusControl first (dropping the click when it will not take
     // the focus), then clicks only while the button can be used.
@@ -128,19 +140,8 @@ protected:
 private:
     QPixmap CurrentGlyph() const;
 
-    bool flat_ = true;
-    TEditStyleButton styleButton_ = sbLinealRectangular;
-    TButtonShape shape_ = bsRect;
-    QPixmap glyph_;
-    int numGlyphs_ = 1;
-    TButtonLayout layout_ = blGlyphLeft;
-    QPointer<QWidget> focusControl_;
-    int posiciones_ = 1;
-    int spacing_ = 4;
-    QString configSortCut_;
-    TModalResult modalResult_ = mrNone;
-    TNotifyEvent onClick_;
-    TNotifyEvent onPaint_;
+    struct TPrivate;
+    std::unique_ptr<TPrivate> d_;
 };
 
 // Option flags of the timer button.

@@ -6,7 +6,9 @@
 #include "tools/screenshot/FrameworkWindows.h"
 #include "tools/screenshot/KeyboardWindows.h"
 #include "tools/screenshot/LauncherWindows.h"
+#include "tools/screenshot/NavigationWindows.h"
 #include "tools/screenshot/NetToolWindows.h"
+#include "tools/screenshot/ResourceWindows.h"
 
 const std::vector<TWindowEntry>& RegisteredWindows()
 {
@@ -29,7 +31,16 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"launcher-select-tecnico", CreateSelectTecnicoSample},
         {"launcher-status-note", CreateStatusNoteSample},
         {"launcher-download", CreateDownloadSample},
+        {"navigation-function-edits", CreateFunctionEditSample},
+        {"navigation-pages-top", CreatePagesTopSample},
+        {"navigation-pages-bottom", CreatePagesBottomSample},
+        {"navigation-pages-left", CreatePagesLeftSample},
+        {"navigation-pages-buttons", CreatePagesButtonsSample},
+        {"navigation-pages-flat", CreatePagesFlatSample},
+        {"navigation-pages-rows", CreatePagesRowsSample},
         {"nettool-internet", CreateInternetSample},
+        {"resources-glyphs-96", CreateGlyphSheet96},
+        {"resources-glyphs-192", CreateGlyphSheet192},
     };
     return windows;
 }

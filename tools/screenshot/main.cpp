@@ -1,6 +1,7 @@
 // screenshot <window-name> <out.png>: renders a registered window offscreen
 // to a PNG, with a plain caption strip above it showing the window title.
-// screenshot --list prints the registered names.
+// screenshot --list prints the registered names. With QT_SCALE_FACTOR=2 the
+// window is rendered at 192 dpi.
 #include "tools/screenshot/WindowRegistry.h"
 
 #include "framework/widgets/Application.h"
@@ -23,14 +24,19 @@ QImage Render(QWidget& window)
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     const QImage client = window.grab().toImage();
-    QImage image(client.width(), client.height() + kCaptionHeight, QImage::Format_RGB32);
+    // QT_SCALE_FACTOR=2 renders at 192 dpi: the image keeps every device
+    // pixel and the caption strip is scaled with the window.
+    const qreal ratio = client.devicePixelRatio();
+    const int logicalWidth = qRound(client.width() / ratio);
+    QImage image(client.width(), client.height() + qRound(kCaptionHeight * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(QColor(0, 84, 147));
     QPainter painter(&image);
     painter.setPen(Qt::white);
     painter.setFont(DesignFont(true));
-    painter.drawText(QRect(6, 0, image.width() - 12, kCaptionHeight), Qt::AlignVCenter | Qt::AlignLeft,
+    painter.drawText(QRect(6, 0, logicalWidth - 12, kCaptionHeight), Qt::AlignVCenter | Qt::AlignLeft,
                      window.windowTitle());
-    painter.drawImage(0, kCaptionHeight, client);
+    painter.drawImage(QPoint(0, kCaptionHeight), client);
     return image;
 }
 

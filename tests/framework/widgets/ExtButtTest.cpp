@@ -193,21 +193,32 @@ TEST(ExtSpeedButton, StyleButtonSetsShape)
     }
 }
 
+// A magenta window holding a speed button with a green face.
+struct TPaintHost {
+    QWidget host;
+    TExtSpeedButton* button = new TExtSpeedButton(&host);
+
+    explicit TPaintHost(QSize size)
+    {
+        host.setAutoFillBackground(true);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, Qt::magenta);
+        pal.setColor(QPalette::Button, Qt::green);
+        host.setPalette(pal);
+        host.resize(size);
+        host.show();
+    }
+};
+
 // The corner of a rectangle is the button face; the corner of an ellipse,
 // trapezoid or triangle is left unpainted.
 TEST(ExtSpeedButton, ShapesArePaintedAndHitTested)
 {
-    QWidget host;
-    host.setAutoFillBackground(true);
-    QPalette pal = host.palette();
-    pal.setColor(QPalette::Window, Qt::magenta);
-    pal.setColor(QPalette::Button, Qt::green);
-    host.setPalette(pal);
-    auto* button = new TExtSpeedButton(&host);
+    TPaintHost paint(QSize(100, 40));
+    QWidget& host = paint.host;
+    TExtSpeedButton* button = paint.button;
     int clicks = 0;
     button->SetOnClick([&](QObject*) { ++clicks; });
-    host.resize(100, 40);
-    host.show();
     const std::pair<TButtonShape, bool> cases[] = {
         {bsRect, true}, {bsEllipse, false}, {bsTrapezoid, false}, {bsTriangle, false}};
     for (const auto& [shape, cornerPainted] : cases) {
@@ -219,6 +230,78 @@ TEST(ExtSpeedButton, ShapesArePaintedAndHitTested)
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 2));
         EXPECT_EQ(clicks - before, cornerPainted ? 1 : 0) << shape;
     }
+}
+
+// A triangle pointing up leaves its top corners unpainted and covers its
+// bottom ones; pointing down, the other way round. A rounded rectangle leaves
+// only its corners.
+TEST(ExtSpeedButton, RoundRectAndTriangleOrientations)
+{
+    TPaintHost paint(QSize(40, 40));
+    QWidget& host = paint.host;
+    TExtSpeedButton* button = paint.button;
+    button->setGeometry(0, 0, 40, 40);
+    const struct {
+        const char* name;
+        TButtonShape shape;
+        TButtonOrientation orientation;
+        bool topCorner;
+        bool bottomCorner;
+    } cases[] = {
+        {"triangle up", bsTriangle, soUp, false, true},
+        {"triangle down", bsTriangle, soDown, true, false},
+        {"trapezoid down", bsTrapezoid, soDown, true, false},
+        {"round rectangle", bsRoundRect, soUp, false, false},
+    };
+    for (const auto& c : cases) {
+        button->SetShape(c.shape);
+        button->SetOrientation(c.orientation);
+        const QImage image = host.grab().toImage();
+        EXPECT_EQ(image.pixelColor(1, 1) != QColor(Qt::magenta), c.topCorner) << c.name;
+        EXPECT_EQ(image.pixelColor(1, 38) != QColor(Qt::magenta), c.bottomCorner) << c.name;
+        EXPECT_EQ(image.pixelColor(20, 20), QColor(Qt::green)) << c.name;
+        int clicks = 0;
+        button->SetOnClick([&](QObject*) { ++clicks; });
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(1, 1));
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(1, 38));
+        EXPECT_EQ(clicks, int(c.topCorner) + int(c.bottomCorner)) << c.name;
+    }
+}
+
+TEST(ExtSpeedButton, ShadeStyleIsTheFlatProperty)
+{
+    TExtSpeedButton button;
+    EXPECT_TRUE(button.Flat());
+    EXPECT_EQ(button.ShadeStyle(), fbsNormal);
+    button.SetShadeStyle(fbsFlat);
+    EXPECT_FALSE(button.Flat());
+    button.SetFlat(true);
+    EXPECT_EQ(button.ShadeStyle(), fbsNormal);
+}
+
+// A glyph strip drawn at twice the pixel density paints its first image at
+// its logical size, in the middle of the face.
+TEST(ExtSpeedButton, DoubleDensityGlyphPaintsAtLogicalSize)
+{
+    QImage strip(64, 32, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::red);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 32; x < 64; ++x)
+            strip.setPixelColor(x, y, Qt::blue);
+    QPixmap glyph = QPixmap::fromImage(strip);
+    glyph.setDevicePixelRatio(2);
+    TExtSpeedButton button;
+    button.resize(40, 40);
+    button.SetGlyph(glyph);
+    button.SetNumGlyphs(2);
+    const QImage image = button.grab().toImage();
+    // Face (3, 3, 34, 34): the 16 x 16 image starts at 3 + 9 = 12.
+    EXPECT_EQ(image.pixelColor(12, 12), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(27, 27), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(28, 28), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(11, 11), QColor(Qt::red));
+    button.setEnabled(false);
+    EXPECT_EQ(button.grab().toImage().pixelColor(20, 20), QColor(Qt::blue)) << "the second image when disabled";
 }
 
 TEST(ExtSpeedButton, OnPaintFollowsEachPaint)
