@@ -1,0 +1,123 @@
+#include "tools/vlgui/FormScript.h"
+
+#include "evaluator/windows/VlSynEdit.h"
+#include "framework/Application.h"
+#include "framework/DesignFont.h"
+#include "framework/ExtButt.h"
+#include "framework/ExtOtros.h"
+#include "framework/ExtPanel.h"
+#include "framework/LoadPending.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QShortcut>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Editor de scripts");
+constexpr int kResultHeight = 64;
+
+} // namespace
+
+TFormScript::TFormScript(QWidget* parent) : TExtForm(parent)
+{
+    Layout();
+}
+
+void TFormScript::Layout()
+{
+    TFormLoading loading(this);
+    setWindowTitle(kCaption);
+    setFont(DesignFont());
+    setSizeGripEnabled(true);
+    resize(640, 440);
+    SetMinSize(QPoint(320, 200));
+
+    paBotones = new TExtPanelAjustable(this);
+    paBotones->setObjectName(QStringLiteral("paBotones"));
+    paBotones->resize(paBotones->width(), 36);
+    SetControlAlign(paBotones, alBottom);
+    paBotones->SetTipoOrientacion(toHorizontal);
+    paBotones->SetNumFilas(1);
+    paBotones->SetAjusteTipo(taTotal);
+    paBotones->SetPorcentEspacioMargenHor(30);
+    paBotones->SetPorcentEspacioMargenVer(15);
+    paBotones->SetPorcentInterEspacioHor(4);
+    BotEjecutar = new TExtButton(QStringLiteral("&Ejecutar (F9)"), paBotones);
+    BotEjecutar->setObjectName(QStringLiteral("BotEjecutar"));
+    BotEjecutar->SetOnClick([this](QObject*) { BotEjecutarClick(); });
+    BotCerrar = new TExtButton(QStringLiteral("&Cerrar"), paBotones);
+    BotCerrar->setObjectName(QStringLiteral("BotCerrar"));
+    BotCerrar->SetOnClick([this](QObject*) { close(); });
+
+    MemoResult = new TExtMemo(this);
+    MemoResult->setObjectName(QStringLiteral("MemoResult"));
+    MemoResult->setReadOnly(true);
+    MemoResult->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoResult->setFocusPolicy(Qt::ClickFocus);
+    QPalette tip = MemoResult->palette();
+    tip.setColor(QPalette::Base, tip.color(QPalette::ToolTipBase));
+    MemoResult->setPalette(tip);
+    MemoResult->resize(MemoResult->width(), kResultHeight);
+    SetControlAlign(MemoResult, alBottom);
+
+    Memo = new TVlSynEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    PrepareScriptEditor(*Memo);
+    SetControlAlign(Memo, alClient);
+
+    auto* run = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    connect(run, &QShortcut::activated, this, [this] { Guarded([this] { BotEjecutarClick(); }); });
+
+    paBotones->Loaded();
+    MemoResult->Loaded();
+    Memo->setFocus();
+}
+
+QString TFormScript::ResultText() const
+{
+    return MemoResult->toPlainText();
+}
+
+void TFormScript::SetScript(const QString& script, const QString& fileName)
+{
+    Memo->SetScriptText(script);
+    setWindowTitle(fileName.isEmpty() ? kCaption : kCaption + QStringLiteral(" - ") + QFileInfo(fileName).fileName());
+}
+
+void TFormScript::ShowOutcome(const QString& script, const TScriptOutcome& outcome)
+{
+    MemoResult->setPlainText(OutcomeText(outcome));
+    if (outcome.end == seError)
+        Memo->SelectScriptRange(script, outcome.errorStart, outcome.errorEnd);
+    Memo->setFocus();
+}
+
+TScriptOutcome TFormScript::Run()
+{
+    if (running_)
+        return TScriptOutcome{seFailure, QStringLiteral("Ya se está ejecutando un script")};
+    running_ = true;
+    BotEjecutar->setEnabled(false);
+    MemoResult->setPlainText(QStringLiteral("Ejecutando... (Ctrl+Pausa interrumpe)"));
+    const QString script = Memo->ScriptText();
+    const TScriptOutcome outcome = RunScript(script);
+    running_ = false;
+    BotEjecutar->setEnabled(true);
+    ShowOutcome(script, outcome);
+    return outcome;
+}
+
+void TFormScript::BotEjecutarClick()
+{
+    Run();
+}
+
+void TFormScript::closeEvent(QCloseEvent* event)
+{
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    TExtForm::closeEvent(event);
+}
