@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -116,7 +117,12 @@ bool TEvalParamsCompletionProposal::Execute()
     timer_.stop();
     items_ = ParamsHintItems(*helps_.at(NormalizeName(call.name)), call.argument);
     resize(HintSize());
-    move(editor_.viewport()->mapToGlobal(editor_.cursorRect().bottomLeft() + QPoint(0, 2)));
+    const QRect caret = editor_.cursorRect();
+    QPoint at = editor_.viewport()->mapToGlobal(caret.bottomLeft() + QPoint(0, 2));
+    // Above the caret's line when there is no room below it.
+    if (const QScreen* screen = editor_.screen(); screen && at.y() + height() > screen->availableGeometry().bottom())
+        at.setY(editor_.viewport()->mapToGlobal(caret.topLeft()).y() - height() - 2);
+    move(at);
     show();
     update();
     return true;
@@ -186,7 +192,7 @@ QSize TEvalParamsCompletionProposal::HintSize() const
     for (const QString& item : items_)
         width = std::max(width, RunsWidth(ParseFormattedText(item, Qt::black), font()));
     const int frame = frameWidth() + kMargin;
-    return QSize(width + 2 * frame + 2, static_cast<int>(items_.size()) * (rowHeight_ + kRowPadding) + 2 * frame);
+    return QSize(width + 2 * frame + 4, static_cast<int>(items_.size()) * (rowHeight_ + kRowPadding) + 2 * frame);
 }
 
 void AddScriptFunctionHelps(TEvalParamsCompletionProposal& proposal)

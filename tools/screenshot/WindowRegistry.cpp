@@ -6,6 +6,7 @@
 #include "tools/screenshot/FrameworkWindows.h"
 #include "tools/screenshot/LauncherWindows.h"
 #include "tools/screenshot/NetToolWindows.h"
+#include "tools/screenshot/ScriptEditorWindows.h"
 
 const std::vector<TWindowEntry>& RegisteredWindows()
 {
@@ -13,6 +14,11 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"evaluator-mensaje", CreateMensajeSample},
         {"evaluator-pregunta", CreatePreguntaSample},
         {"evaluator-confirma", CreateConfirmaSample},
+        {"evaluator-lado", CreateLadoSample},
+        {"evaluator-script-editor", CreateScriptEditorSample},
+        {"evaluator-script-completion", CreateScriptCompletionSample},
+        {"evaluator-script-hint", CreateScriptHintSample},
+        {"evaluator-script-menu", CreateScriptMenuSample},
         {"framework-buttons", CreateButtonSample},
         {"framework-controls", CreateControlsSample},
         {"framework-popup-menu", CreatePopupMenuSample},
@@ -20,6 +26,7 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"launcher-status-note", CreateStatusNoteSample},
         {"launcher-download", CreateDownloadSample},
         {"nettool-internet", CreateInternetSample},
+        {"vlgui-editor", CreateVlguiEditorSample},
     };
     return windows;
 }
