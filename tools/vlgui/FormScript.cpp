@@ -1,12 +1,16 @@
 #include "tools/vlgui/FormScript.h"
 
+#include "evaluator/EvalHost.h"
 #include "evaluator/windows/VlSynEdit.h"
 #include "framework/Application.h"
 #include "framework/DesignFont.h"
 #include "framework/ExtButt.h"
 #include "framework/ExtOtros.h"
 #include "framework/ExtPanel.h"
+#include "framework/Exceptions.h"
 #include "framework/LoadPending.h"
+#include "framework/TextCodec.h"
+#include "framework/TextUtils.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -40,12 +44,15 @@ void TFormScript::Layout()
     paBotones->SetTipoOrientacion(toHorizontal);
     paBotones->SetNumFilas(1);
     paBotones->SetAjusteTipo(taTotal);
-    paBotones->SetPorcentEspacioMargenHor(30);
+    paBotones->SetPorcentEspacioMargenHor(20);
     paBotones->SetPorcentEspacioMargenVer(15);
     paBotones->SetPorcentInterEspacioHor(4);
     BotEjecutar = new TExtButton(QStringLiteral("&Ejecutar (F9)"), paBotones);
     BotEjecutar->setObjectName(QStringLiteral("BotEjecutar"));
     BotEjecutar->SetOnClick([this](QObject*) { BotEjecutarClick(); });
+    BotGuardar = new TExtButton(QStringLiteral("&Guardar"), paBotones);
+    BotGuardar->setObjectName(QStringLiteral("BotGuardar"));
+    BotGuardar->SetOnClick([this](QObject*) { BotGuardarClick(); });
     BotCerrar = new TExtButton(QStringLiteral("&Cerrar"), paBotones);
     BotCerrar->setObjectName(QStringLiteral("BotCerrar"));
     BotCerrar->SetOnClick([this](QObject*) { close(); });
@@ -68,6 +75,8 @@ void TFormScript::Layout()
 
     auto* run = new QShortcut(QKeySequence(Qt::Key_F9), this);
     connect(run, &QShortcut::activated, this, [this] { Guarded([this] { BotEjecutarClick(); }); });
+    auto* save = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, this, [this] { Guarded([this] { BotGuardarClick(); }); });
 
     paBotones->Loaded();
     MemoResult->Loaded();
@@ -82,7 +91,49 @@ QString TFormScript::ResultText() const
 void TFormScript::SetScript(const QString& script, const QString& fileName)
 {
     Memo->SetScriptText(script);
-    setWindowTitle(fileName.isEmpty() ? kCaption : kCaption + QStringLiteral(" - ") + QFileInfo(fileName).fileName());
+    fileName_ = fileName;
+    // A file of lone LF line ends keeps them; anything else is written as
+    // the evaluator reads it.
+    lineEnd_ = !script.contains(u'\r') && script.contains(u'\n') ? QStringLiteral("\n") : QStringLiteral("\r\n");
+    ShowFileName();
+}
+
+void TFormScript::ShowFileName()
+{
+    setWindowTitle(fileName_.isEmpty() ? kCaption : kCaption + QStringLiteral(" - ") + QFileInfo(fileName_).fileName());
+}
+
+bool TFormScript::Save()
+{
+    QString name = fileName_;
+    if (name.isEmpty() &&
+        (!EvalUserInterface().AskText(QStringLiteral("Guardar"), QStringLiteral("Nombre del fichero"), name) ||
+         IsBlank(name)))
+        return false;
+    QString text = Memo->ScriptText();
+    if (lineEnd_ != QStringLiteral("\r\n"))
+        text.replace(QStringLiteral("\r\n"), lineEnd_);
+    if (!WriteTextFile(name, text))
+        RaiseVlException(QStringLiteral("No se puede escribir el fichero '%1'").arg(name));
+    fileName_ = name;
+    Memo->document()->setModified(false);
+    ShowFileName();
+    return true;
+}
+
+void TFormScript::BotGuardarClick()
+{
+    Save();
+}
+
+bool TFormScript::SaveShowingErrors()
+{
+    try {
+        return Save();
+    } catch (...) {
+        ShowCurrentException();
+        return false;
+    }
 }
 
 void TFormScript::ShowOutcome(const QString& script, const TScriptOutcome& outcome)
@@ -118,6 +169,21 @@ void TFormScript::closeEvent(QCloseEvent* event)
     if (running_) {
         event->ignore();
         return;
+    }
+    if (Memo->document()->isModified()) {
+        switch (EvalUserInterface().Confirm(QStringLiteral("¿Guardar los cambios del script?"))) {
+        case ecYes:
+            if (!SaveShowingErrors()) {
+                event->ignore();
+                return;
+            }
+            break;
+        case ecNo:
+            break;
+        case ecCancel:
+            event->ignore();
+            return;
+        }
     }
     TExtForm::closeEvent(event);
 }

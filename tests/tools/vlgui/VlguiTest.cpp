@@ -1,3 +1,5 @@
+#include "evaluator/EvalHost.h"
+#include "evaluator/ScriptedUserInterface.h"
 #include "evaluator/windows/VlSynEdit.h"
 #include "tools/vlgui/FormScript.h"
 
@@ -109,6 +111,80 @@ TEST(FormScript, F9RunsTheTextAndShowsTheValueOrTheError)
     EXPECT_EQ(caret.line, 2);
     EXPECT_EQ(caret.column, 9);
     EXPECT_FALSE(form.Running());
+}
+
+// Installs a scripted user interface for one test and takes it away after.
+class TScriptedAnswers : public TScriptedEvalUserInterface {
+public:
+    explicit TScriptedAnswers(QStringList answers) : TScriptedEvalUserInterface(std::move(answers))
+    {
+        SetEvalUserInterface(this);
+    }
+    ~TScriptedAnswers() override { SetEvalUserInterface(nullptr); }
+    TScriptedAnswers(const TScriptedAnswers&) = delete;
+    TScriptedAnswers& operator=(const TScriptedAnswers&) = delete;
+};
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+TEST(FormScript, SavesWithTheLineEndsTheFileHad)
+{
+    QTemporaryDir dir;
+    const QString lf = WriteScript(dir, "a = 1\nb = 2\n");
+    TFormScript form;
+    form.SetScript(QStringLiteral("a = 1\nb = 2\n"), lf);
+    form.Editor().appendPlainText(QStringLiteral("c = 3"));
+    EXPECT_TRUE(form.Save());
+    EXPECT_EQ(FileBytes(lf), QByteArray("a = 1\nb = 2\n\nc = 3"));
+    EXPECT_FALSE(form.Editor().document()->isModified());
+
+    // A text without a file asks for a name and takes CR LF.
+    const QString named = dir.filePath(QStringLiteral("nuevo.vl"));
+    TScriptedAnswers ui({named});
+    TFormScript typed;
+    typed.SetScript(QStringLiteral("x = 1"), QString());
+    typed.Editor().appendPlainText(QStringLiteral("x"));
+    EXPECT_TRUE(typed.Save());
+    EXPECT_EQ(ui.Questions(), QStringList{QStringLiteral("Guardar: Nombre del fichero []")});
+    EXPECT_EQ(FileBytes(named), QByteArray("x = 1\r\nx"));
+    EXPECT_EQ(typed.windowTitle(), QStringLiteral("Editor de scripts - nuevo.vl"));
+}
+
+TEST(FormScript, ClosingWithChangesAsksFirst)
+{
+    QTemporaryDir dir;
+    const QString path = WriteScript(dir, "a = 1");
+    const struct {
+        const char* answer;
+        bool closed;
+        QByteArray file;
+    } cases[] = {
+        {"s", true, "a = 1\r\nb"},
+        {"n", true, "a = 1"},
+        {"cancelar", false, "a = 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        WriteScript(dir, "a = 1");
+        TScriptedAnswers ui({QString::fromUtf8(c.answer)});
+        TFormScript form;
+        form.SetScript(QStringLiteral("a = 1"), path);
+        form.show();
+        form.Editor().appendPlainText(QStringLiteral("b"));
+        EXPECT_EQ(form.close(), c.closed);
+        EXPECT_EQ(ui.Questions(), QStringList{QStringLiteral("¿¿Guardar los cambios del script??")});
+        EXPECT_EQ(FileBytes(path), c.file);
+    }
+    TScriptedAnswers nobody({});
+    TFormScript unchanged;
+    unchanged.SetScript(QStringLiteral("a = 1"), path);
+    unchanged.show();
+    EXPECT_TRUE(unchanged.close());
+    EXPECT_TRUE(nobody.Questions().isEmpty());
 }
 
 TEST(FormScript, ShowsTheFileItHolds)
