@@ -71,25 +71,22 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
     const bool report = args.removeAll(QStringLiteral("--estado")) > 0;
-    const std::optional<TScriptOptions> options = ReadScriptOptions(args, false);
-    if (!options) {
-        Print(stderr, ScriptOptionsUsage(QStringLiteral("vlgui"), false) + QStringLiteral(" [--estado]"));
-        return 2;
-    }
-    QString script;
     QString error;
-    if (!LoadScript(*options, script, error)) {
+    const std::optional<TScriptCommand> command = ReadScriptCommand(
+        args, false, ScriptOptionsUsage(QStringLiteral("vlgui"), false) + QStringLiteral(" [--estado]"), error);
+    if (!command) {
         Print(stderr, error);
         return 2;
     }
+    const TScriptOptions& options = command->options;
     TApplication app(argc, argv);
-    TAnsweredDialogs ui(options->answers);
+    TAnsweredDialogs ui(options.answers);
     SetEvalUserInterface(&ui);
     InstallKeyboardInterruption();
 
     TFormScript form;
-    if (options->text || options->file) {
-        form.SetScript(script, options->file.value_or(QString()));
+    if (options.text || options.file) {
+        form.SetScript(command->script, options.file.value_or(QString()));
         const TScriptOutcome outcome = form.Run();
         if (outcome.end == seValue) {
             if (report)

@@ -54,6 +54,20 @@ bool LoadScript(const TScriptOptions& options, QString& script, QString& error)
     return true;
 }
 
+std::optional<TScriptCommand> ReadScriptCommand(const QStringList& args, bool scriptRequired, const QString& usage,
+                                                QString& error)
+{
+    std::optional<TScriptOptions> options = ReadScriptOptions(args, scriptRequired);
+    if (!options) {
+        error = usage;
+        return std::nullopt;
+    }
+    TScriptCommand command{std::move(*options), QString()};
+    if (!LoadScript(command.options, command.script, error))
+        return std::nullopt;
+    return command;
+}
+
 TScriptOutcome RunScript(const QString& script)
 {
     TScriptOutcome outcome;

@@ -28,6 +28,16 @@ inline constexpr qint64 kMaxScriptFileBytes = 10'000'000;
 // cannot be read or is too large. Empty without a script.
 bool LoadScript(const TScriptOptions& options, QString& script, QString& error);
 
+struct TScriptCommand {
+    TScriptOptions options;
+    QString script;
+};
+
+// ReadScriptOptions, then LoadScript; nothing when either fails, with
+// `error` set to `usage` or to the reading failure.
+std::optional<TScriptCommand> ReadScriptCommand(const QStringList& args, bool scriptRequired, const QString& usage,
+                                                QString& error);
+
 enum TScriptEnd { seValue, seError, seCancelled, seFailure };
 
 struct TScriptOutcome {

@@ -39,21 +39,17 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const std::optional<TScriptOptions> options = ReadScriptOptions(app.arguments().mid(1), true);
-    if (!options) {
-        Print(stderr, ScriptOptionsUsage(QStringLiteral("vlscript"), true));
-        return 2;
-    }
-    QString script;
     QString error;
-    if (!LoadScript(*options, script, error)) {
+    const std::optional<TScriptCommand> command =
+        ReadScriptCommand(app.arguments().mid(1), true, ScriptOptionsUsage(QStringLiteral("vlscript"), true), error);
+    if (!command) {
         Print(stderr, error);
         return 2;
     }
     // Installed for the rest of the process, which ends with this run.
-    static TConsoleUserInterface ui(options->answers);
+    static TConsoleUserInterface ui(command->options.answers);
     SetEvalUserInterface(&ui);
-    const TScriptOutcome outcome = RunScript(script);
+    const TScriptOutcome outcome = RunScript(command->script);
     Print(outcome.end == seValue ? stdout : stderr, OutcomeText(outcome));
     switch (outcome.end) {
     case seValue: return 0;

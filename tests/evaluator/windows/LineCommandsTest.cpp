@@ -70,14 +70,16 @@ TEST(LineCommands, AddsTextToEveryLine)
     EXPECT_EQ(AddToEachLine(QString(), QStringLiteral("x"), true), QString());
 }
 
+struct TSeparatorCase {
+    const char* name;
+    const char* text;
+    const char* separator;
+    const char* expected;
+};
+
 TEST(LineCommands, JoinsAllLinesIntoOne)
 {
-    const struct {
-        const char* name;
-        const char* text;
-        const char* separator;
-        const char* expected;
-    } cases[] = {
+    const TSeparatorCase cases[] = {
         {"with a separator", "a|b", ", ", "a, b"},
         {"with none", "a|b", "", "ab"},
         {"a final break stays", "a|b|c|", "-", "a-b-c|"},
@@ -92,12 +94,7 @@ TEST(LineCommands, JoinsAllLinesIntoOne)
 
 TEST(LineCommands, SplitsEveryLineAtTheSeparator)
 {
-    const struct {
-        const char* name;
-        const char* text;
-        const char* separator;
-        const char* expected;
-    } cases[] = {
+    const TSeparatorCase cases[] = {
         {"every occurrence", "a, b, c", ", ", "a|b|c"},
         {"an empty last piece is a line", "a, ", ", ", "a|"},
         {"no final break unless there was one", "a, b|c", ", ", "a|b|c"},
