@@ -334,6 +334,27 @@ TEST(VlSynEditColumn, CutDeletesTheBlockAndCtrlOKEndsTheColumnMode)
     EXPECT_EQ(editor.SelectionMode(), smNormal) << "moving the caret ends the column";
 }
 
+TEST(VlSynEditColumn, AltWithTheMouseSelectsAColumnBeyondShortLines)
+{
+    TVlSynEdit editor;
+    PrepareEditor(editor);
+    editor.setPlainText(QStringLiteral("abcdef\nab\nabcdef"));
+    ShowFocused(editor);
+    const auto at = [&editor](int position) {
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(position);
+        return editor.cursorRect(cursor).center();
+    };
+    QTest::mousePress(editor.viewport(), Qt::LeftButton, Qt::AltModifier, at(1));
+    QTest::mouseMove(editor.viewport(), at(14));
+    QTest::mouseRelease(editor.viewport(), Qt::LeftButton, Qt::AltModifier, at(14));
+    EXPECT_EQ(editor.SelectionMode(), smColumn);
+    EXPECT_EQ(editor.SelText(), QStringLiteral("bcd\nb\nbcd"));
+    editor.SetOptions(editor.Options() & ~eoAltSetsColumnMode);
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, Qt::AltModifier, at(2));
+    EXPECT_EQ(editor.SelectionMode(), smNormal);
+}
+
 TEST(VlSynEditKeys, ChordsChangeTheCaseOfTheSelectionAndCtrlDelDeletesAWord)
 {
     TVlSynEdit editor;
