@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
-#include <QScrollBar>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 
