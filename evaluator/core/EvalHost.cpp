@@ -28,6 +28,15 @@ public:
     TEvalConfirmation Confirm(const QString&) override { return ecCancel; }
 };
 
+} // namespace
+
+int TEvalUserInterface::Choose(const QString&, const QStringList&)
+{
+    return -1;
+}
+
+namespace {
+
 TEvalUserInterface*& InstalledInterface()
 {
     static TEvalUserInterface* ui = nullptr;

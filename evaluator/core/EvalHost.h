@@ -27,6 +27,9 @@ public:
     // `answer` arrives holding the initial text; false when cancelled.
     virtual bool AskText(const QString& caption, const QString& prompt, QString& answer) = 0;
     virtual TEvalConfirmation Confirm(const QString& text) = 0;
+    // A box with its own buttons, in order; the index of the one pressed,
+    // or -1 when it is closed without one. Nobody to ask: -1.
+    virtual int Choose(const QString& text, const QStringList& buttons);
 };
 
 // Process-wide and not owned. Without one installed (or after nullptr) a

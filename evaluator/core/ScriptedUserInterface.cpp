@@ -28,3 +28,16 @@ TEvalConfirmation TScriptedEvalUserInterface::Confirm(const QString& text)
         return ecNo;
     return ecCancel;
 }
+
+int TScriptedEvalUserInterface::Choose(const QString& text, const QStringList& buttons)
+{
+    questions_.append(QStringLiteral("%1 [%2]").arg(text, buttons.join(u'|')));
+    if (answers_.isEmpty())
+        return -1;
+    const QString answer = answers_.takeFirst();
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (QString(buttons[i]).remove(u'&').compare(answer, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}

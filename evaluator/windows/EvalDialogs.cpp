@@ -33,3 +33,8 @@ TEvalConfirmation TEvalDialogs::Confirm(const QString& text)
     default: return ecCancel;
     }
 }
+
+int TEvalDialogs::Choose(const QString& text, const QStringList& buttons)
+{
+    return MessageDialogChoice(text, mtConfirmation, buttons);
+}

@@ -12,4 +12,6 @@ public:
     bool AskText(const QString& caption, const QString& prompt, QString& answer) override;
     // A confirmation box with "Sí", "No" and "Cancelar"; closing it cancels.
     TEvalConfirmation Confirm(const QString& text) override;
+    // A confirmation box with the given buttons; closing it gives -1.
+    int Choose(const QString& text, const QStringList& buttons) override;
 };

@@ -234,6 +234,12 @@ void TExtPopupMenu::Loaded()
     ApplyLookToSubMenus(this);
 }
 
+void TExtPopupMenu::Popup(QWidget* component, const QPoint& globalPos)
+{
+    popupComponent_ = component;
+    popup(globalPos);
+}
+
 bool TExtPopupMenu::event(QEvent* event)
 {
     ApplyLookToNewSubMenu(event);

@@ -53,6 +53,11 @@ public:
     // Load completion: every item, through the sub-menus, takes the look.
     void Loaded() override;
 
+    // Opens the menu at `globalPos` for `component`, the control whose menu
+    // it is at that moment; menus shared by several controls act on it.
+    void Popup(QWidget* component, const QPoint& globalPos);
+    QWidget* PopupComponent() const { return popupComponent_; }
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,4 +70,5 @@ private:
 
     class QStyle* look_;
     QList<QPointer<QMenu>> subMenus_;
+    QPointer<QWidget> popupComponent_;
 };

@@ -79,6 +79,23 @@ int MessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
     return result;
 }
 
+int MessageDialogChoice(const QString& text, TMsgDlgType type, const QStringList& captions)
+{
+    QMessageBox box(IconOf(type), MessageTypeCaption(type), text);
+    QList<QAbstractButton*> added;
+    // One role for all keeps them in the caller's order.
+    for (const QString& caption : captions)
+        added.append(box.addButton(caption, QMessageBox::ActionRole));
+    if (!added.isEmpty())
+        box.setEscapeButton(added.last());
+    {
+        TArrowCursor cursor;
+        box.exec();
+    }
+    LogMessage(text, type);
+    return static_cast<int>(added.indexOf(box.clickedButton()));
+}
+
 void ShowInfo(const QString& text)
 {
     MessageDialog(text, mtInformation, mbOK, 0);

@@ -6,6 +6,7 @@
 #include "framework/widgets/ModalResult.h"
 
 #include <QString>
+#include <QStringList>
 
 enum TMsgDlgBtn : unsigned {
     mbYes = 1u << 0,
@@ -37,6 +38,10 @@ int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, in
 // MessageDlg, then the message goes to the log.
 int MessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
 void ShowInfo(const QString& text);
+// A box with buttons of the caller's captions, in that order, the last one
+// taking Escape; it leaves its entry in the log. Returns the index of the
+// button pressed, -1 when the box is closed without one.
+int MessageDialogChoice(const QString& text, TMsgDlgType type, const QStringList& captions);
 
 // Appends one entry to the message log under the active window's caption,
 // or the application title when no window is active.

@@ -57,3 +57,11 @@ std::unique_ptr<QWidget> CreateConfirmaSample()
         dialogs.Confirm(QStringLiteral("¿Desea borrar los 3 registros seleccionados?"));
     });
 }
+
+std::unique_ptr<QWidget> CreateLadoSample()
+{
+    return CaptureModal([](TEvalDialogs& dialogs) {
+        dialogs.Choose(QStringLiteral("¿Lado?"), {QStringLiteral("&Ambos"), QStringLiteral("&Izquierdo"),
+                                                  QStringLiteral("&Derecho"), QStringLiteral("&Cancelar")});
+    });
+}

@@ -9,3 +9,5 @@
 std::unique_ptr<QWidget> CreateMensajeSample();
 std::unique_ptr<QWidget> CreatePreguntaSample();
 std::unique_ptr<QWidget> CreateConfirmaSample();
+// The script editor's four-button question of its clean command.
+std::unique_ptr<QWidget> CreateLadoSample();

@@ -9,6 +9,7 @@
 #include "tools/screenshot/NavigationWindows.h"
 #include "tools/screenshot/NetToolWindows.h"
 #include "tools/screenshot/ResourceWindows.h"
+#include "tools/screenshot/ScriptEditorWindows.h"
 
 const std::vector<TWindowEntry>& RegisteredWindows()
 {
@@ -16,6 +17,11 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"evaluator-mensaje", CreateMensajeSample},
         {"evaluator-pregunta", CreatePreguntaSample},
         {"evaluator-confirma", CreateConfirmaSample},
+        {"evaluator-lado", CreateLadoSample},
+        {"evaluator-script-editor", CreateScriptEditorSample},
+        {"evaluator-script-completion", CreateScriptCompletionSample},
+        {"evaluator-script-hint", CreateScriptHintSample},
+        {"evaluator-script-menu", CreateScriptMenuSample},
         {"framework-buttons", CreateButtonSample},
         {"framework-controls", CreateControlsSample},
         {"framework-popup-menu", CreatePopupMenuSample},
@@ -41,6 +47,7 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"nettool-internet", CreateInternetSample},
         {"resources-glyphs-96", CreateGlyphSheet96},
         {"resources-glyphs-192", CreateGlyphSheet192},
+        {"vlgui-editor", CreateVlguiEditorSample},
     };
     return windows;
 }

@@ -6,15 +6,12 @@
 // which prints "Cancelado" and exits with 3. On an evaluation error it
 // prints the code, line, column and message and exits with 1; any other
 // failure exits with 2.
-#include "evaluator/core/Parser.h"
 #include "evaluator/core/ScriptedUserInterface.h"
-#include "framework/core/TextCodec.h"
+#include "tools/vlscript/ScriptRun.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 
 #include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -37,72 +34,28 @@ public:
     }
 };
 
-struct TCommandLine {
-    QStringList answers;
-    std::optional<QString> text; // -e
-    std::optional<QString> file;
-};
-
-std::optional<TCommandLine> ParseCommandLine(const QStringList& args)
-{
-    TCommandLine line;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == QLatin1String("-r") && hasValue) {
-            line.answers.append(args[++i]);
-        } else if (arg == QLatin1String("-e") && hasValue && !line.text && !line.file) {
-            line.text = args[++i];
-        } else if (!arg.startsWith(QLatin1Char('-')) && !line.text && !line.file) {
-            line.file = arg;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!line.text && !line.file)
-        return std::nullopt;
-    return line;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const std::optional<TCommandLine> line = ParseCommandLine(app.arguments().mid(1));
-    if (!line) {
-        Print(stderr, QStringLiteral("Uso: vlscript [-r RESPUESTA]... FICHERO | vlscript [-r RESPUESTA]... -e TEXTO"));
-        return 2;
-    }
-    QString script;
-    if (line->text) {
-        script = *line->text;
-    } else if (!ReadTextFile(*line->file, script)) {
-        Print(stderr, QStringLiteral("No se puede leer el fichero '%1'").arg(*line->file));
+    QString error;
+    const std::optional<TScriptCommand> command =
+        ReadScriptCommand(app.arguments().mid(1), true, ScriptOptionsUsage(QStringLiteral("vlscript"), true), error);
+    if (!command) {
+        Print(stderr, error);
         return 2;
     }
     // Installed for the rest of the process, which ends with this run.
-    static TConsoleUserInterface ui(line->answers);
+    static TConsoleUserInterface ui(command->options.answers);
     SetEvalUserInterface(&ui);
-    try {
-        TEvaluator evaluator;
-        TEvalValue value;
-        evaluator.Evaluate(script, 0, value);
-        if (evaluator.ErrorCode() != 0) {
-            Print(stderr, QStringLiteral("Error %1 en línea %2, columna %3: %4")
-                              .arg(evaluator.ErrorCode())
-                              .arg(evaluator.ErrorLine())
-                              .arg(evaluator.ErrorColumn())
-                              .arg(evaluator.ErrorText()));
-            return 1;
-        }
-        Print(stdout, ValueToText(value));
-        return 0;
-    } catch (const EAbort&) {
-        Print(stderr, QStringLiteral("Cancelado"));
-        return 3;
-    } catch (const Exception& error) {
-        Print(stderr, error.Message());
-        return 2;
+    const TScriptOutcome outcome = RunScript(command->script);
+    Print(outcome.end == seValue ? stdout : stderr, OutcomeText(outcome));
+    switch (outcome.end) {
+    case seValue: return 0;
+    case seError: return 1;
+    case seCancelled: return 3;
+    case seFailure: break;
     }
+    return 2;
 }

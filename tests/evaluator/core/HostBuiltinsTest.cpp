@@ -220,4 +220,16 @@ TEST(HostBuiltins, WithoutAUserInterfaceMessagesAreLoggedAndQuestionsCancelled)
     EXPECT_EQ(RunOutcome(evaluator, QStringLiteral("Confirma('x')")), QStringLiteral("abort"));
 }
 
+TEST(HostUserInterface, AChoiceTakesTheButtonNamedAndNobodyToAskCancelsIt)
+{
+    const QStringList buttons = {QStringLiteral("&Caracteres"), QStringLiteral("&Texto"), QStringLiteral("&Cancelar")};
+    TScriptedEvalUserInterface ui({QStringLiteral("texto"), QStringLiteral("&Caracteres"), QStringLiteral("otro")});
+    EXPECT_EQ(ui.Choose(QStringLiteral("¿Cuál?"), buttons), 1);
+    EXPECT_EQ(ui.Choose(QStringLiteral("¿Cuál?"), buttons), -1) << "the answer is the caption without its &";
+    EXPECT_EQ(ui.Choose(QStringLiteral("¿Cuál?"), buttons), -1);
+    EXPECT_EQ(ui.Choose(QStringLiteral("¿Cuál?"), buttons), -1) << "no answer left";
+    EXPECT_EQ(ui.Questions().first(), QStringLiteral("¿Cuál? [&Caracteres|&Texto|&Cancelar]"));
+    EXPECT_EQ(EvalUserInterface().Choose(QStringLiteral("¿Cuál?"), buttons), -1);
+}
+
 } // namespace

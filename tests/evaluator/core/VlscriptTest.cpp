@@ -39,6 +39,18 @@ TEST(Vlscript, RunsAFile)
     EXPECT_EQ(RunVlscript({dir.filePath(QStringLiteral("falta.vl"))}).exitCode, 2);
 }
 
+TEST(Vlscript, RefusesAFileTooLargeToBeAScript)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("grande.vl")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(10'000'001));
+    file.close();
+    const TVlscriptRun run = RunVlscript({file.fileName()});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, QStringLiteral("El fichero '%1' es demasiado grande").arg(file.fileName()));
+}
+
 // Scripts run where there is no display: what the runner links of the
 // evaluator must need nothing of the widgets, whose loading and teardown
 // also cost every run.

@@ -6,10 +6,16 @@
 #include "framework/core/WindowMessage.h"
 #include "tests/common/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +185,54 @@ TEST_F(MessageLog, ShowInfoIsAnInformationBoxWithOneAcceptButton)
     ShowInfo("El Servicio de Dizovararizozo se ha iniciado correctamente.");
     EXPECT_EQ(answerer.Captions(), QStringList{"Información"});
     EXPECT_TRUE(Log().contains("Información\r\n"));
+}
+
+// Answers the next box with the button at `index` from the left, or with
+// Escape when `index` is -1, and records its buttons from left to right.
+class TChoiceAnswerer {
+public:
+    explicit TChoiceAnswerer(int index) : index_(index)
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
+        poll_.start(10);
+    }
+    const QStringList& Buttons() const { return buttons_; }
+
+private:
+    void Poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll_.stop();
+        QList<QAbstractButton*> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const QAbstractButton* a, const QAbstractButton* b) { return a->x() < b->x(); });
+        for (const QAbstractButton* button : std::as_const(buttons))
+            buttons_ << button->text();
+        if (index_ < 0)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            buttons[index_]->click();
+    }
+
+    int index_;
+    QTimer poll_;
+    QStringList buttons_;
+};
+
+TEST_F(MessageLog, AChoiceShowsItsButtonsInOrderAndGivesTheOnePressed)
+{
+    const QStringList captions = {"&Ambos", "&Izquierdo", "&Derecho", "&Cancelar"};
+    for (int index : {0, 2, 3}) {
+        TChoiceAnswerer answerer(index);
+        EXPECT_EQ(MessageDialogChoice("¿Lado?", mtConfirmation, captions), index);
+        EXPECT_EQ(answerer.Buttons(), captions);
+    }
+    TChoiceAnswerer escape(-1);
+    EXPECT_EQ(MessageDialogChoice("¿Lado?", mtConfirmation, captions), 3) << "Escape presses the last";
+    EXPECT_TRUE(Log().contains("Confirmación\r\n'"));
+    EXPECT_EQ(Log().count("¿Lado?"), 4);
 }
 
 } // namespace
