@@ -5,17 +5,6 @@
 
 namespace {
 
-std::vector<std::vector<TVariant>> Rows(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params = {})
-{
-    auto statement = driver.Prepare(sql);
-    statement->Execute(params);
-    std::vector<std::vector<TVariant>> rows;
-    std::vector<TVariant> row;
-    while (statement->Fetch(row))
-        rows.push_back(row);
-    return rows;
-}
-
 const QString kTypes = QStringLiteral(
     "create table T (ID integer not null primary key, S varchar(40), C char(5), N numeric(15,2), "
     "D date, TM time, TS timestamp, F double precision, B boolean, M blob sub_type text, BIN blob sub_type 0, "

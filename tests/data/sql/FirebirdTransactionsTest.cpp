@@ -7,17 +7,6 @@
 
 namespace {
 
-std::vector<std::vector<TVariant>> Rows(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params = {})
-{
-    auto statement = driver.Prepare(sql);
-    statement->Execute(params);
-    std::vector<std::vector<TVariant>> rows;
-    std::vector<TVariant> row;
-    while (statement->Fetch(row))
-        rows.push_back(row);
-    return rows;
-}
-
 void Exec(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params = {})
 {
     driver.Prepare(sql)->Execute(params);
