@@ -11,6 +11,8 @@ packages=(
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   xvfb xauth x11vnc x11-utils xdotool xclip tigervnc-viewer
   lua5.4 python3 openssl fonts-dejavu-core fonts-liberation dbus-daemon python3-pyftpdlib time
+  # tests only: identifiers from an independent implementation; time zones
+  python3-stdnum tzdata
 )
 
 missing=()

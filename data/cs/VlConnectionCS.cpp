@@ -4,7 +4,7 @@
 #include "data/sql/SqlDriverRegistry.h"
 #include "data/cs/VlDBError.h"
 #include "data/cs/VlQueryCS.h"
-#include "framework/core/DateNumbers.h"
+#include "framework/core/DateFormat.h"
 
 #include <algorithm>
 #include <map>
@@ -62,6 +62,7 @@ void TVlQueryCache::SetEnabled(bool v)
 TVlQueryCS* TVlQueryCache::Acquire(const QStringList& sql, bool paramCheck, TVlConnectionCS* connection)
 {
     const QString text = sql.join(QStringLiteral("\r\n"));
+    connection_.NoticeLostConnection();
     if (!enabled_ || connection != &connection_) {
         auto query = NewQuery(QStringLiteral("Query"), connection, paramCheck, text);
         query->Prepare();
@@ -95,9 +96,19 @@ TVlQueryCS* TVlQueryCache::Acquire(const QStringList& sql, bool paramCheck, TVlC
         entries_.insert(at, TEntry { text, std::move(query) });
     }
     found->SetCacheStamp(useCounter_);
-    if (!found->Prepared())
-        found->Prepare();
+    // Lent before preparing: a failure that empties the cache meanwhile
+    // leaves it to us rather than freeing it under our feet.
     found->SetInUse(true);
+    try {
+        if (!found->Prepared())
+            found->Prepare();
+    } catch (...) {
+        if (found->CacheStamp() == 0)
+            delete found;
+        else
+            found->SetInUse(false);
+        throw;
+    }
     return found;
 }
 
@@ -106,7 +117,7 @@ void TVlQueryCache::Purge()
     if (int(entries_.size()) < kCacheLimit)
         return;
     ++purges_;
-    std::multimap<std::uint32_t, size_t> idle;
+    std::multimap<std::uint64_t, size_t> idle;
     for (size_t i = 0; i < entries_.size(); ++i)
         if (!IsBusy(*entries_[i].query))
             idle.emplace(entries_[i].query->CacheStamp(), i);
@@ -169,6 +180,14 @@ void TVlConnectionCS::SetDriver(std::unique_ptr<TSqlDriver> driver)
 
 bool TVlConnectionCS::Connected() const { return driver_ && driver_->Connected(); }
 
+void TVlConnectionCS::NoticeLostConnection()
+{
+    if (!opened_ || Connected())
+        return;
+    opened_ = false;
+    cache_->Clear();
+}
+
 QString TVlConnectionCS::CatalogueText(const QStringList& sql, const QString& param)
 {
     try {
@@ -206,11 +225,14 @@ void TVlConnectionCS::SetConnected(bool v)
                 driver_->Connect(params);
                 ++generation_;
             }
+            opened_ = true;
         } catch (const EDatabaseError& e) {
             throw EDatabaseError(VlInterpretError(e.Message(), this, voOther).Message);
         }
-    } else if (driver_) {
-        driver_->Disconnect();
+    } else {
+        opened_ = false;
+        if (driver_)
+            driver_->Disconnect();
     }
     if (Connected() != v && cache_)
         cache_->Clear();
@@ -220,19 +242,36 @@ void TVlConnectionCS::StartTransaction()
 {
     if (!Connected())
         DatabaseError(QStringLiteral("Conexión cerrada"));
-    driver_->StartTransaction();
+    try {
+        driver_->StartTransaction();
+    } catch (const EDatabaseError&) {
+        NoticeLostConnection();
+        throw;
+    }
 }
 
 void TVlConnectionCS::Commit()
 {
-    if (Connected())
+    if (!Connected())
+        return;
+    try {
         driver_->Commit();
+    } catch (const EDatabaseError&) {
+        NoticeLostConnection();
+        throw;
+    }
 }
 
 void TVlConnectionCS::Rollback()
 {
-    if (Connected())
+    if (!Connected())
+        return;
+    try {
         driver_->Rollback();
+    } catch (const EDatabaseError&) {
+        NoticeLostConnection();
+        throw;
+    }
 }
 
 bool TVlConnectionCS::InTransaction() const { return Connected() && driver_->InTransaction(); }
@@ -300,8 +339,10 @@ QString DateLiteral(bool quote, TVlConnectionCS* connection, double value, const
     const char* other)
 {
     const TVlDatabaseKind kind = VlDatabaseKind(&ConnectionOrDefault(connection));
-    const QString format = QString::fromLatin1(kind == dbkInterBase ? interbase : kind == dbkMSSQL ? mssql : other);
-    const QString text = ToQDateTime(value).toString(format);
+    const QString pattern = QString::fromLatin1(kind == dbkInterBase ? interbase : kind == dbkMSSQL ? mssql : other);
+    // From the date number itself: no time zone, so no local time that
+    // does not exist.
+    const QString text = FormatDateTime(pattern, value);
     return quote ? Quoted(text) : text;
 }
 
@@ -309,17 +350,17 @@ QString DateLiteral(bool quote, TVlConnectionCS* connection, double value, const
 
 QString VlSQLDate(bool quote, TVlConnectionCS* connection, double value)
 {
-    return DateLiteral(quote, connection, value, "MM/dd/yyyy", "dd/MM/yyyy", "yyyyMMdd");
+    return DateLiteral(quote, connection, value, "mm/dd/yyyy", "dd/mm/yyyy", "yyyymmdd");
 }
 
 QString VlSQLDateTime(bool quote, TVlConnectionCS* connection, double value)
 {
-    return DateLiteral(quote, connection, value, "MM/dd/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm:ss", "yyyyMMdd HHmmss");
+    return DateLiteral(quote, connection, value, "mm/dd/yyyy hh:nn:ss", "dd/mm/yyyy hh:nn:ss", "yyyymmdd hhnnss");
 }
 
 QString VlSQLTime(bool quote, TVlConnectionCS* connection, double value)
 {
-    return DateLiteral(quote, connection, value, "HH:mm:ss", "HH:mm:ss", "HHmmss");
+    return DateLiteral(quote, connection, value, "hh:nn:ss", "hh:nn:ss", "hhnnss");
 }
 
 namespace {

@@ -47,7 +47,11 @@ public:
     std::int32_t Duplicates() const { return duplicates_; }
     std::int32_t MaxInstances() const { return maxInstances_; }
     std::int32_t Purges() const { return purges_; }
-    std::uint32_t UseCounter() const { return useCounter_; }
+    // 64 bits: at a million borrows a second it wraps after half a million
+    // years, so a stamp is never 0 (not cached) by accident.
+    std::uint64_t UseCounter() const { return useCounter_; }
+    // Where the sequence goes on from (tests start it near 32-bit limits).
+    void SetUseCounter(std::uint64_t v) { useCounter_ = v; }
 
 private:
     struct TEntry {
@@ -64,7 +68,7 @@ private:
     std::int32_t duplicates_ = 0;
     std::int32_t maxInstances_ = 0;
     std::int32_t purges_ = 0;
-    std::uint32_t useCounter_ = 0;
+    std::uint64_t useCounter_ = 0;
 };
 
 class TVlConnectionCS : public TVlErrorCatalogue {
@@ -97,7 +101,11 @@ public:
     TSqlDriver* Driver() const { return driver_.get(); }
     void SetDriver(std::unique_ptr<TSqlDriver> driver);
 
+    // False too once the driver lost its attachment.
     bool Connected() const;
+    // Called where driver errors reach the layer: after a lost connection
+    // the cache is emptied, and the next use connects again.
+    void NoticeLostConnection();
     // Counts successful connections: statements prepared under an earlier
     // one are stale.
     int Generation() const { return generation_; }
@@ -123,6 +131,8 @@ private:
     QString libraryName_;
     QString vendorLib_;
     bool loginPrompt_ = true;
+    // Opened by the layer and not closed since.
+    bool opened_ = false;
     int generation_ = 0;
     QStringList params_;
     std::unique_ptr<TSqlDriver> driver_;

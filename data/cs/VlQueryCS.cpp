@@ -46,11 +46,17 @@ TVlQueryCS::~TVlQueryCS()
 {
     try {
         destroyListeners_.Fire(*this);
+    } catch (const std::exception& e) {
+        qWarning() << "TVlQueryCS:" << e.what();
+    }
+    try {
         Close();
     } catch (const std::exception& e) {
         qWarning() << "TVlQueryCS:" << e.what();
     }
-    SetProvider(nullptr);
+    // Even when closing failed, the base must not call back into this
+    // provider once it is gone.
+    DetachProvider();
     if (cacheStamp_ != 0) {
         // Destroyed behind its cache's back: reported, and the cache forgets
         // it so it never hands out a dead query.
@@ -153,6 +159,8 @@ void VlRaiseQueryError(const TVlQueryCS& query, TVlOperation operation, const QS
 
 void TVlQueryCS::RaiseError(TVlOperation operation, const QString& message)
 {
+    if (connection_)
+        connection_->NoticeLostConnection();
     VlRaiseQueryError(*this, operation, message);
 }
 
@@ -212,8 +220,13 @@ bool TVlQueryCS::FetchRows(int maxRows, std::vector<std::vector<TVariant>>& rows
 
 void TVlQueryCS::CloseRows()
 {
-    if (statement_)
+    if (!statement_)
+        return;
+    try {
         statement_->CloseCursor();
+    } catch (const ESqlDriverError& e) {
+        RaiseError(VlStatementKind(sql_), e.Message());
+    }
 }
 
 void TVlQueryCS::ApplyUpdate(TDeltaRecord&)
@@ -236,11 +249,21 @@ void VlQueryRelease(TVlQueryCS*& query)
         return;
     TVlQueryCS* q = query;
     query = nullptr;
-    q->SetInUse(false);
-    if (q->CacheStamp() != 0)
-        q->Close();
-    else
+    if (q->CacheStamp() == 0) {
         delete q;
+        return;
+    }
+    // Still lent while closing: a failure that empties the cache leaves it
+    // to us to free.
+    try {
+        q->Close();
+    } catch (...) {
+        q->SetInUse(false);
+        if (q->CacheStamp() == 0)
+            delete q;
+        throw;
+    }
+    q->SetInUse(false);
 }
 
 TFieldType VlParamTypeFromName(const TParam& param, bool timestamps, bool booleansAsText)
@@ -440,10 +463,14 @@ TVlValue VlFieldValue(const TField& field)
     case ftInteger:
     case ftWord:
     case ftAutoInc:
-    case ftLargeint:
         value.Kind = vkInteger;
         if (!field.IsNull())
             value.AsInteger = std::int32_t(field.Value().ToInt());
+        break;
+    case ftLargeint:
+        // As a number: 64 bits do not fit the 32-bit integer payload.
+        value.Kind = vkFloat;
+        value.AsFloat = field.AsFloat();
         break;
     case ftFloat:
     case ftCurrency:

@@ -52,8 +52,8 @@ public:
 
     // Non-zero while the query belongs to a connection's cache: the use
     // number of its last acquisition.
-    std::uint32_t CacheStamp() const { return cacheStamp_; }
-    void SetCacheStamp(std::uint32_t v) { cacheStamp_ = v; }
+    std::uint64_t CacheStamp() const { return cacheStamp_; }
+    void SetCacheStamp(std::uint64_t v) { cacheStamp_ = v; }
     // Lent out by QueryCreate and not yet given back.
     bool InUse() const { return inUse_; }
     void SetInUse(bool v) { inUse_ = v; }
@@ -76,7 +76,7 @@ private:
     TParams params_;
     std::unique_ptr<TSqlStatement> statement_;
     int generation_ = 0;
-    std::uint32_t cacheStamp_ = 0;
+    std::uint64_t cacheStamp_ = 0;
     bool inUse_ = false;
     TVlEventList destroyListeners_;
 };

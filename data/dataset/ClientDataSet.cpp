@@ -4,6 +4,7 @@
 #include "data/dataset/FilterExpression.h"
 #include "data/dataset/RecordStore.h"
 
+#include <QDebug>
 #include <QHash>
 
 #include <algorithm>
@@ -244,8 +245,11 @@ TClientDataSet::TClientDataSet()
 
 TClientDataSet::~TClientDataSet()
 {
-    if (Active()) {
-        SetActive(false);
+    try {
+        if (Active())
+            SetActive(false);
+    } catch (const std::exception& e) {
+        qWarning() << "TClientDataSet:" << e.what();
     }
 }
 
@@ -379,9 +383,16 @@ void TClientDataSet::InternalInitRecord(TRecordBuffer& buffer)
 
 void TClientDataSet::InternalClose()
 {
-    if (d_->providerOpen)
-        provider_->CloseRows();
+    const bool providerOpen = d_->providerOpen;
     d_ = std::make_unique<TEngine>();
+    if (providerOpen)
+        provider_->CloseRows();
+}
+
+void TClientDataSet::DetachProvider()
+{
+    provider_ = nullptr;
+    d_->providerOpen = false;
 }
 
 int TClientDataSet::InternalRecordCount() const

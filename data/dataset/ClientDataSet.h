@@ -133,6 +133,9 @@ protected:
     // its start (for datasets that move a window over the server); the
     // cursor goes to the first record. Controls hear one change.
     void ReloadRecords();
+    // Forgets the provider whatever the state: for a provider that is going
+    // away while a close it was asked for failed.
+    void DetachProvider();
 
     void InternalOpen() override;
     void InternalBindFields() override;

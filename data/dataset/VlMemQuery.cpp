@@ -1,5 +1,7 @@
 #include "data/dataset/VlMemQuery.h"
 
+#include <QDebug>
+
 void TVlMemQuery::SetActive(bool v)
 {
     TClientDataSet::SetActive(v);
@@ -35,8 +37,12 @@ void TVlMemQuery::InternalCancel()
 
 TVlDataCache::~TVlDataCache()
 {
-    if (dataSet_ && dataSet_->Active())
+    // The objects go with the cache whatever the dataset does.
+    try {
         Clear();
+    } catch (const std::exception& e) {
+        qWarning() << "TVlDataCache:" << e.what();
+    }
 }
 
 void TVlDataCache::SetDataSet(std::unique_ptr<TDataSet> dataSet)

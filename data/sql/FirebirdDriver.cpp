@@ -1,13 +1,18 @@
 #include "data/sql/FirebirdDriver.h"
 
+#include "data/sql/FirebirdCharSet.h"
 #include "framework/core/TextCodec.h"
 
 #include <ibase.h>
 
-#include <QDateTime>
+#include <QDebug>
+#include <QRegularExpression>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace {
@@ -16,11 +21,18 @@ namespace {
 // 1899. Times are in ten-thousandths of a second.
 constexpr int kDateOffset = 15018;
 constexpr double kTicksPerDay = 864000000.0;
-constexpr short kWin1252 = 53;
+// A parameter's length is a signed 16-bit field: longer texts go as blobs,
+// which the server converts to the parameter's type (or refuses with its
+// own truncation error).
+constexpr qsizetype kMaxInlineText = 32767;
+constexpr short kCharSetOctets = 1;
+// The connection's character set, whichever it is.
+constexpr short kCharSetConnection = 127;
 
-[[noreturn]] void RaiseStatus(const ISC_STATUS* status)
+bool Failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+
+std::vector<long> GdsCodes(const ISC_STATUS* status)
 {
-    QStringList lines;
     std::vector<long> codes;
     for (const ISC_STATUS* s = status; *s != isc_arg_end;) {
         const ISC_STATUS kind = *s++;
@@ -28,17 +40,47 @@ constexpr short kWin1252 = 53;
             codes.push_back(long(*s));
         s += (kind == isc_arg_cstring) ? 2 : 1;
     }
+    return codes;
+}
+
+ESqlDriverError StatusError(const ISC_STATUS* status, const TFirebirdCharSet& charSet)
+{
+    QStringList lines;
     char buffer[1024];
     const ISC_STATUS* cursor = status;
     while (fb_interpret(buffer, sizeof buffer, &cursor) > 0)
-        lines << DecodeWindows1252(QByteArray(buffer));
-    throw ESqlDriverError(lines, std::move(codes), int(isc_sqlcode(status)));
+        lines << charSet.Decode(QByteArray(buffer));
+    return ESqlDriverError(lines, GdsCodes(status), int(isc_sqlcode(status)));
 }
 
-void Check(const ISC_STATUS* status)
+bool HasCode(const ESqlDriverError& error, long code)
 {
-    if (status[0] == 1 && status[1] != 0)
-        RaiseStatus(status);
+    return std::find(error.GdsCodes().begin(), error.GdsCodes().end(), code) != error.GdsCodes().end();
+}
+
+// The attachment is gone: the network failed, the server went away, or
+// the attachment was shut down.
+bool MeansConnectionLost(const ESqlDriverError& error)
+{
+    static const long codes[] = { isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+        isc_conn_lost, isc_att_shutdown, isc_shutdown, isc_bad_db_handle };
+    return std::any_of(std::begin(codes), std::end(codes), [&error](long code) { return HasCode(error, code); });
+}
+
+// A select reads only when its plan reads tables: no procedure (which may
+// write, even after handing out rows), no row lock, and a plan at all (an
+// execute block has none).
+bool PlanOnlyReads(const QString& plan)
+{
+    static const QRegularExpression writer(QStringLiteral("^\\s*-> (Procedure |Write Lock)"),
+        QRegularExpression::MultilineOption);
+    return !plan.trimmed().isEmpty() && !writer.match(plan).hasMatch();
+}
+
+// The monitoring tables show one snapshot per transaction.
+bool PlanReadsMonitoring(const QString& plan)
+{
+    return plan.contains(QLatin1String("Table \"MON$"));
 }
 
 double FromFbDate(ISC_DATE date) { return double(date - kDateOffset); }
@@ -67,6 +109,8 @@ ISC_TIMESTAMP ToFbTimestamp(double value)
 
 QString Ascii(const char* text) { return QString::fromLatin1(text); }
 
+bool IsTextCharSet(short charSet) { return (charSet & 0xFF) != kCharSetOctets; }
+
 TFieldType ColumnType(const XSQLVAR& v)
 {
     const int type = v.sqltype & ~1;
@@ -84,8 +128,8 @@ TFieldType ColumnType(const XSQLVAR& v)
     case SQL_TIMESTAMP: return ftTimeStamp;
     case SQL_BOOLEAN: return ftBoolean;
     case SQL_BLOB: return v.sqlsubtype == 1 ? ftMemo : ftBlob;
-    case SQL_TEXT: return v.sqlsubtype == 1 ? ftBytes : ftFixedChar;
-    case SQL_VARYING: return v.sqlsubtype == 1 ? ftVarBytes : ftString;
+    case SQL_TEXT: return IsTextCharSet(v.sqlsubtype) ? ftFixedChar : ftBytes;
+    case SQL_VARYING: return IsTextCharSet(v.sqlsubtype) ? ftString : ftVarBytes;
     default: return ftUnknown;
     }
 }
@@ -106,58 +150,99 @@ struct TSqlda {
     }
 };
 
+// A blob handle that is closed (a blob being read) or cancelled (one being
+// written) when an error leaves before the normal close.
+class TBlobHandle {
+public:
+    explicit TBlobHandle(bool writing) : writing_(writing) { }
+    ~TBlobHandle()
+    {
+        if (!handle)
+            return;
+        ISC_STATUS_ARRAY ignored;
+        if (writing_)
+            isc_cancel_blob(ignored, &handle);
+        else
+            isc_close_blob(ignored, &handle);
+    }
+    TBlobHandle(const TBlobHandle&) = delete;
+    TBlobHandle& operator=(const TBlobHandle&) = delete;
+
+    isc_blob_handle handle = 0;
+
+private:
+    bool writing_;
+};
+
+enum TTransactionKind { tkExplicit, tkRead, tkWrite };
+
 } // namespace
 
-// Without an explicit transaction, selects read through one read-only read
-// committed transaction that stays open (Firebird commits such transactions
-// at their start, so it holds back nothing), and every other statement runs
-// in a write transaction committed right after it. Committing a write
-// transaction costs a disk flush; doing it for every look-up would cost a
-// hundred times the look-up.
+class TFbStatement;
+
+// Transactions. Between StartTransaction and Commit or Rollback every
+// statement runs in that explicit transaction. Otherwise a statement runs
+// in one of two implicit transactions, both read committed:
+// - the read transaction (read-only) for a select whose plan only reads
+//   tables, and for preparing;
+// - the write transaction for every other statement, and for a select the
+//   server refused in the read transaction before it handed out a row (it
+//   is then run again at once, and always from then on, in the write one).
+// A statement uses its transaction until it is done: a statement without
+// a cursor when it has run, a select when its cursor is closed (after its
+// last row, by CloseCursor or by its next Execute).
+// The write transaction is started by the first statement that needs it
+// and ended by the last one done with it, which commits it, or rolls it
+// back when it failed; a write that succeeds while cursors still read in
+// it is committed retaining, so it is durable at once. A failed commit
+// rolls back: no later statement commits what the failed one left, and
+// cursors still reading in it end with an error.
+// The read transaction holds nothing back (a read-only read committed
+// transaction sees what is committed when each statement runs), so it
+// stays open between reads: starting one per read would cost more than the
+// read. It is ended when the last cursor in it closes after a read of the
+// monitoring tables, whose snapshot lasts as long as the transaction.
+// Losing the attachment forgets everything; the driver is then closed.
 struct TFirebirdDriver::TPrivate {
     isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
+    isc_tr_handle explicitTr = 0;
     isc_tr_handle readTr = 0;
-    bool explicitTransaction = false;
+    isc_tr_handle writeTr = 0;
+    int readUsers = 0;
+    int writeUsers = 0;
+    // A read of the monitoring tables ran in the read transaction.
+    bool readSnapshot = false;
     bool waitOnLocks = true;
-    int openCursors = 0;
-    std::set<class TFbStatement*> statements;
+    TFirebirdCharSet charSet;
+    std::set<TFbStatement*> statements;
 
-    isc_tr_handle& Transaction()
+    // The error of a failed call; a lost attachment is forgotten first.
+    ESqlDriverError Error(const ISC_STATUS* status);
+    void Check(const ISC_STATUS* status)
     {
-        if (!tr) {
-            ISC_STATUS_ARRAY status;
-            std::vector<char> tpb = { isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                char(waitOnLocks ? isc_tpb_wait : isc_tpb_nowait) };
-            isc_start_transaction(status, &tr, 1, &db, short(tpb.size()), tpb.data());
-            Check(status);
-        }
-        return tr;
+        if (Failed(status))
+            throw Error(status);
     }
-    isc_tr_handle& ReadTransaction()
+
+    isc_tr_handle& Handle(TTransactionKind kind)
     {
-        if (!readTr) {
-            ISC_STATUS_ARRAY status;
-            std::vector<char> tpb = { isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
-                isc_tpb_nowait };
-            isc_start_transaction(status, &readTr, 1, &db, short(tpb.size()), tpb.data());
-            Check(status);
-        }
-        return readTr;
+        return kind == tkExplicit ? explicitTr : kind == tkRead ? readTr : writeTr;
     }
-    isc_tr_handle& TransactionFor(bool select) { return select && !explicitTransaction ? ReadTransaction() : Transaction(); }
-    // Ends an implicit transaction once nothing reads through it.
-    void AutoCommit()
+    int& Users(TTransactionKind kind) { return kind == tkRead ? readUsers : writeUsers; }
+    // Whether the statement leaving next ends its transaction.
+    bool LeavingEnds(TTransactionKind kind)
     {
-        if (explicitTransaction || !tr)
-            return;
-        ISC_STATUS_ARRAY status;
-        if (openCursors > 0)
-            isc_commit_retaining(status, &tr);
-        else
-            isc_commit_transaction(status, &tr);
-        Check(status);
+        return kind != tkExplicit && Users(kind) == 1 && (kind == tkWrite || readSnapshot);
     }
+
+    // The transaction a statement runs in, started when needed; the
+    // statement uses it until Leave.
+    TTransactionKind Enter(bool mayWrite);
+    void Leave(TTransactionKind kind, bool failed);
+    // Ends a transaction come what may: rolled back, or its handle given up.
+    void Abandon(TTransactionKind kind);
+    void EndCursors(TTransactionKind kind);
+    void Forget();
 };
 
 class TFbStatement : public TSqlStatement {
@@ -173,63 +258,190 @@ public:
     void CloseCursor() override;
     int RowsAffected() const override { return rowsAffected_; }
 
+    // The connection is gone: the handle with it.
     void Detach()
     {
         owner_ = nullptr;
         handle_ = 0;
         cursorOpen_ = false;
-        cursorTr_ = nullptr;
+    }
+    // Its transaction ended before its rows did.
+    void EndCursor(TTransactionKind kind)
+    {
+        if (cursorOpen_ && cursorKind_ == kind) {
+            cursorOpen_ = false;
+            cursorEnded_ = true;
+        }
     }
 
 private:
     void CheckAttached() const;
-    void BindParam(XSQLVAR& var, const TVariant& value, std::vector<char>& buffer, short& null);
+    QByteArray Info(char item, short size);
+    bool MayWrite() const { return !isSelect_ || !plainRead_ || refusedRead_; }
+    void Run(const std::vector<TVariant>& params);
+    void BindParam(int index, const TVariant& value, isc_tr_handle& transaction);
+    void AbortCursor();
+    [[noreturn]] void FailCursor(const ESqlDriverError& error);
     TVariant ReadColumn(const XSQLVAR& var);
     QByteArray ReadBlob(ISC_QUAD id);
-    ISC_QUAD WriteBlob(const QByteArray& bytes);
+    ISC_QUAD WriteBlob(const QByteArray& bytes, isc_tr_handle& transaction);
     int QueryRowsAffected();
 
     TFirebirdDriver::TPrivate* owner_;
     isc_stmt_handle handle_ = 0;
     TSqlda in_;
     TSqlda out_;
+    std::vector<XSQLVAR> declared_;
     std::vector<TFieldDef> columns_;
     bool isSelect_ = false;
+    bool plainRead_ = false;
+    bool readsMonitoring_ = false;
+    bool refusedRead_ = false;
     bool cursorOpen_ = false;
-    isc_tr_handle* cursorTr_ = nullptr;
+    bool cursorEnded_ = false;
+    TTransactionKind cursorKind_ = tkRead;
+    int rowsFetched_ = 0;
+    // The parameters of a read, kept in case it must run again as a write.
+    std::vector<TVariant> readParams_;
     int rowsAffected_ = 0;
 };
+
+ESqlDriverError TFirebirdDriver::TPrivate::Error(const ISC_STATUS* status)
+{
+    ESqlDriverError error = StatusError(status, charSet);
+    if (db && MeansConnectionLost(error))
+        Forget();
+    return error;
+}
+
+TTransactionKind TFirebirdDriver::TPrivate::Enter(bool mayWrite)
+{
+    if (explicitTr)
+        return tkExplicit;
+    const TTransactionKind kind = mayWrite ? tkWrite : tkRead;
+    isc_tr_handle& tr = Handle(kind);
+    if (!tr) {
+        const char lockWait = char(kind == tkWrite && waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
+        const char tpb[] = { isc_tpb_version3, char(kind == tkWrite ? isc_tpb_write : isc_tpb_read),
+            isc_tpb_read_committed, isc_tpb_rec_version, lockWait };
+        ISC_STATUS_ARRAY status;
+        isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb);
+        Check(status);
+        Users(kind) = 0;
+    }
+    ++Users(kind);
+    return kind;
+}
+
+void TFirebirdDriver::TPrivate::Leave(TTransactionKind kind, bool failed)
+{
+    if (kind == tkExplicit)
+        return;
+    isc_tr_handle& tr = Handle(kind);
+    if (!tr)
+        return;
+    ISC_STATUS_ARRAY status;
+    if (--Users(kind) > 0) {
+        if (kind == tkWrite && !failed) {
+            isc_commit_retaining(status, &tr);
+            if (Failed(status)) {
+                const ESqlDriverError error = Error(status);
+                Abandon(kind);
+                throw error;
+            }
+        }
+        return;
+    }
+    if (kind == tkRead && !readSnapshot)
+        return;
+    readSnapshot = false;
+    if (failed) {
+        Abandon(kind);
+        return;
+    }
+    isc_commit_transaction(status, &tr);
+    if (!Failed(status))
+        return;
+    const ESqlDriverError error = Error(status);
+    Abandon(kind);
+    // A read transaction changed nothing: its failed commit loses nothing.
+    if (kind == tkWrite)
+        throw error;
+}
+
+void TFirebirdDriver::TPrivate::Abandon(TTransactionKind kind)
+{
+    EndCursors(kind);
+    if (kind != tkExplicit)
+        Users(kind) = 0;
+    isc_tr_handle& tr = Handle(kind);
+    if (!tr)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_rollback_transaction(status, &tr);
+    if (Failed(status)) {
+        Error(status);
+        if (tr)
+            fb_disconnect_transaction(status, &tr);
+    }
+    tr = 0;
+}
+
+void TFirebirdDriver::TPrivate::EndCursors(TTransactionKind kind)
+{
+    for (TFbStatement* statement : statements)
+        statement->EndCursor(kind);
+}
+
+void TFirebirdDriver::TPrivate::Forget()
+{
+    for (TFbStatement* statement : statements)
+        statement->Detach();
+    statements.clear();
+    // Detaching releases every handle of the attachment on this side.
+    explicitTr = readTr = writeTr = 0;
+    readUsers = writeUsers = 0;
+    readSnapshot = false;
+    ISC_STATUS_ARRAY ignored;
+    isc_detach_database(ignored, &db);
+    db = 0;
+}
 
 TFbStatement::TFbStatement(TFirebirdDriver::TPrivate& owner, const QString& sql)
     : owner_(&owner)
 {
     ISC_STATUS_ARRAY status;
     isc_dsql_allocate_statement(status, &owner.db, &handle_);
-    Check(status);
+    owner.Check(status);
+    std::optional<TTransactionKind> kind;
     try {
-        const QByteArray text = EncodeWindows1252(sql);
+        kind = owner.Enter(false);
+        const QByteArray text = owner.charSet.Encode(sql);
         out_.Allocate(1);
-        isc_dsql_prepare(status, &owner.ReadTransaction(), &handle_, 0, text.constData(), SQL_DIALECT_V6, out_.Get());
-        Check(status);
+        isc_dsql_prepare(status, &owner.Handle(*kind), &handle_, 0, text.constData(), SQL_DIALECT_V6, out_.Get());
+        owner.Check(status);
         if (out_.Get()->sqld > out_.Get()->sqln) {
             out_.Allocate(out_.Get()->sqld);
             isc_dsql_describe(status, &handle_, SQL_DIALECT_V6, out_.Get());
-            Check(status);
+            owner.Check(status);
         }
         in_.Allocate(1);
         isc_dsql_describe_bind(status, &handle_, SQL_DIALECT_V6, in_.Get());
-        Check(status);
+        owner.Check(status);
         if (in_.Get()->sqld > in_.Get()->sqln) {
             in_.Allocate(in_.Get()->sqld);
             isc_dsql_describe_bind(status, &handle_, SQL_DIALECT_V6, in_.Get());
-            Check(status);
+            owner.Check(status);
         }
-        char item = isc_info_sql_stmt_type;
-        char info[16];
-        isc_dsql_sql_info(status, &handle_, 1, &item, sizeof info, info);
-        Check(status);
-        const int type = isc_vax_integer(info + 3, short(isc_vax_integer(info + 1, 2)));
-        isSelect_ = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+        declared_.assign(in_.Get()->sqlvar, in_.Get()->sqlvar + in_.Get()->sqld);
+        const QByteArray type = Info(isc_info_sql_stmt_type, 16);
+        const int statementType = isc_vax_integer(type.constData(), short(type.size()));
+        isSelect_ = statementType == isc_info_sql_stmt_select || statementType == isc_info_sql_stmt_select_for_upd;
+        if (statementType == isc_info_sql_stmt_select) {
+            const QString plan = QString::fromUtf8(Info(isc_info_sql_explain_plan, 4096));
+            plainRead_ = PlanOnlyReads(plan);
+            readsMonitoring_ = PlanReadsMonitoring(plan);
+        }
 
         XSQLDA* out = out_.Get();
         out_.data.resize(size_t(out->sqld));
@@ -241,26 +453,36 @@ TFbStatement::TFbStatement(TFirebirdDriver::TPrivate& owner, const QString& sql)
             v.sqldata = buffer.data();
             v.sqlind = &out_.nulls[size_t(i)];
             TFieldDef def;
-            def.Name = DecodeWindows1252(QByteArray(v.aliasname, v.aliasname_length));
+            def.Name = owner.charSet.Decode(QByteArray(v.aliasname, v.aliasname_length));
             def.DataType = ColumnType(v);
             def.Size = IsTextFieldType(def.DataType) ? v.sqllen : 0;
             def.Required = (v.sqltype & 1) == 0;
             columns_.push_back(def);
         }
     } catch (...) {
-        isc_dsql_free_statement(status, &handle_, DSQL_drop);
+        if (owner.db) {
+            if (kind)
+                owner.Leave(*kind, true);
+            isc_dsql_free_statement(status, &handle_, DSQL_drop);
+        }
         throw;
     }
+    owner.Leave(*kind, false);
     owner.statements.insert(this);
 }
 
 TFbStatement::~TFbStatement()
 {
+    if (cursorOpen_) {
+        try {
+            CloseCursor();
+        } catch (const std::exception& e) {
+            qWarning() << "TFbStatement:" << e.what();
+        }
+    }
     if (!owner_)
         return;
     ISC_STATUS_ARRAY status;
-    if (cursorOpen_ && cursorTr_ == &owner_->tr)
-        --owner_->openCursors;
     isc_dsql_free_statement(status, &handle_, DSQL_drop);
     owner_->statements.erase(this);
 }
@@ -271,51 +493,78 @@ void TFbStatement::CheckAttached() const
         throw ESqlDriverError({ QStringLiteral("Statement used after its connection was closed") });
 }
 
+// The value of one statement-information item; empty when it does not fit
+// the largest buffer the call takes.
+QByteArray TFbStatement::Info(char item, short size)
+{
+    for (;;) {
+        QByteArray buffer(size, '\0');
+        ISC_STATUS_ARRAY status;
+        isc_dsql_sql_info(status, &handle_, 1, &item, size, buffer.data());
+        owner_->Check(status);
+        if (buffer[0] == item) {
+            const auto length = static_cast<unsigned short>(isc_vax_integer(buffer.constData() + 1, 2));
+            return buffer.mid(3, length);
+        }
+        if (buffer[0] != isc_info_truncated || size == SHRT_MAX)
+            return QByteArray();
+        size = SHRT_MAX;
+    }
+}
+
 QByteArray TFbStatement::ReadBlob(ISC_QUAD id)
 {
     ISC_STATUS_ARRAY status;
-    isc_blob_handle blob = 0;
-    isc_open_blob2(status, &owner_->db, cursorTr_ ? cursorTr_ : &owner_->Transaction(), &blob, &id, 0, nullptr);
-    Check(status);
+    TBlobHandle blob(false);
+    isc_open_blob2(status, &owner_->db, &owner_->Handle(cursorKind_), &blob.handle, &id, 0, nullptr);
+    owner_->Check(status);
     QByteArray bytes;
     char segment[32768];
     unsigned short length = 0;
     for (;;) {
-        const ISC_STATUS rc = isc_get_segment(status, &blob, &length, sizeof segment, segment);
+        const ISC_STATUS rc = isc_get_segment(status, &blob.handle, &length, sizeof segment, segment);
         if (rc != 0 && rc != isc_segment)
             break;
         bytes.append(segment, length);
     }
     if (status[1] != isc_segstr_eof)
-        Check(status);
-    isc_close_blob(status, &blob);
-    Check(status);
+        owner_->Check(status);
+    isc_close_blob(status, &blob.handle);
+    owner_->Check(status);
     return bytes;
 }
 
-ISC_QUAD TFbStatement::WriteBlob(const QByteArray& bytes)
+ISC_QUAD TFbStatement::WriteBlob(const QByteArray& bytes, isc_tr_handle& transaction)
 {
     ISC_STATUS_ARRAY status;
-    isc_blob_handle blob = 0;
+    TBlobHandle blob(true);
     ISC_QUAD id {};
-    isc_create_blob2(status, &owner_->db, &owner_->Transaction(), &blob, &id, 0, nullptr);
-    Check(status);
+    isc_create_blob2(status, &owner_->db, &transaction, &blob.handle, &id, 0, nullptr);
+    owner_->Check(status);
     for (qsizetype at = 0; at < bytes.size(); at += 32768) {
         const auto length = static_cast<unsigned short>(std::min<qsizetype>(32768, bytes.size() - at));
-        isc_put_segment(status, &blob, length, bytes.constData() + at);
-        Check(status);
+        isc_put_segment(status, &blob.handle, length, bytes.constData() + at);
+        owner_->Check(status);
     }
-    isc_close_blob(status, &blob);
-    Check(status);
+    isc_close_blob(status, &blob.handle);
+    owner_->Check(status);
     return id;
 }
 
 // Numbers, dates and texts go in our own representation; the server
-// converts them to the parameter's declared type.
-void TFbStatement::BindParam(XSQLVAR& var, const TVariant& value, std::vector<char>& buffer, short& null)
+// converts them to the parameter's declared type. Booleans go as "T"/"F"
+// unless the parameter is Boolean.
+void TFbStatement::BindParam(int index, const TVariant& value, isc_tr_handle& transaction)
 {
-    const int declared = var.sqltype & ~1;
-    var.sqltype = short(declared | 1);
+    XSQLVAR& var = in_.Get()->sqlvar[index];
+    const XSQLVAR& declared = declared_[size_t(index)];
+    std::vector<char>& buffer = in_.data[size_t(index)];
+    short& null = in_.nulls[size_t(index)];
+    const int type = declared.sqltype & ~1;
+    var.sqltype = short(type | 1);
+    var.sqllen = declared.sqllen;
+    var.sqlscale = declared.sqlscale;
+    var.sqlsubtype = declared.sqlsubtype;
     var.sqlind = &null;
     null = value.IsEmpty() ? -1 : 0;
     if (null) {
@@ -323,21 +572,21 @@ void TFbStatement::BindParam(XSQLVAR& var, const TVariant& value, std::vector<ch
         var.sqldata = buffer.data();
         return;
     }
-    auto store = [&](const void* data, size_t size, short type, short length) {
+    auto store = [&](const void* data, size_t size, short storedType, short length) {
         buffer.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
-        var.sqltype = short(type | 1);
+        var.sqltype = short(storedType | 1);
         var.sqllen = length;
         var.sqldata = buffer.data();
     };
-    const bool scaled = var.sqlscale < 0 && (declared == SQL_SHORT || declared == SQL_LONG || declared == SQL_INT64);
+    const bool scaled = var.sqlscale < 0 && (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64);
     switch (value.Kind()) {
     case TVarKind::Boolean:
-        if (declared == SQL_BOOLEAN) {
+        if (type == SQL_BOOLEAN) {
             const FB_BOOLEAN b = value.ToBool() ? FB_TRUE : FB_FALSE;
             store(&b, sizeof b, SQL_BOOLEAN, sizeof b);
             return;
         }
-        [[fallthrough]];
+        break;
     case TVarKind::Integer:
     case TVarKind::Float:
         if (scaled) {
@@ -362,16 +611,22 @@ void TFbStatement::BindParam(XSQLVAR& var, const TVariant& value, std::vector<ch
     default:
         break;
     }
-    const QByteArray bytes
-        = value.Kind() == TVarKind::Bytes ? value.ToBytes() : EncodeWindows1252(value.ToString());
-    if (declared == SQL_BLOB) {
-        const ISC_QUAD id = WriteBlob(bytes);
+    const bool binary = value.Kind() == TVarKind::Bytes;
+    const QString text = value.Kind() == TVarKind::Boolean ? QString(QLatin1Char(value.ToBool() ? 'T' : 'F'))
+                                                            : binary ? QString() : value.ToString();
+    const QByteArray bytes = binary ? value.ToBytes() : owner_->charSet.Encode(text);
+    if (type == SQL_BLOB || bytes.size() > kMaxInlineText) {
+        const ISC_QUAD id = WriteBlob(bytes, transaction);
+        if (type != SQL_BLOB) {
+            var.sqlsubtype = binary ? 0 : 1;
+            var.sqlscale = binary ? 0 : kCharSetConnection;
+        }
         store(&id, sizeof id, SQL_BLOB, sizeof id);
         return;
     }
     store(bytes.constData(), size_t(bytes.size()), SQL_TEXT, short(bytes.size()));
     var.sqlscale = 0;
-    var.sqlsubtype = value.Kind() == TVarKind::Bytes ? 1 : kWin1252;
+    var.sqlsubtype = binary ? kCharSetOctets : kCharSetConnection;
     if (bytes.isEmpty()) {
         buffer.assign(1, 0);
         var.sqldata = buffer.data();
@@ -380,15 +635,9 @@ void TFbStatement::BindParam(XSQLVAR& var, const TVariant& value, std::vector<ch
 
 int TFbStatement::QueryRowsAffected()
 {
-    ISC_STATUS_ARRAY status;
-    char item = isc_info_sql_records;
-    char info[64];
-    isc_dsql_sql_info(status, &handle_, 1, &item, sizeof info, info);
-    Check(status);
+    const QByteArray info = Info(isc_info_sql_records, 64);
     int count = 0;
-    if (info[0] != isc_info_sql_records)
-        return 0;
-    for (const char* p = info + 3; *p != isc_info_end;) {
+    for (const char* p = info.constData(); p < info.constData() + info.size() && *p != isc_info_end;) {
         const char kind = *p++;
         const short length = short(isc_vax_integer(p, 2));
         p += 2;
@@ -404,29 +653,58 @@ void TFbStatement::Execute(const std::vector<TVariant>& params)
 {
     CheckAttached();
     CloseCursor();
+    cursorEnded_ = false;
+    Run(params);
+}
+
+void TFbStatement::Run(const std::vector<TVariant>& params)
+{
+    const TTransactionKind kind = owner_->Enter(MayWrite());
+    isc_tr_handle& transaction = owner_->Handle(kind);
+    if (kind == tkRead && readsMonitoring_)
+        owner_->readSnapshot = true;
     XSQLDA* in = in_.Get();
-    in_.data.resize(size_t(in->sqld));
-    in_.nulls.assign(size_t(in->sqld), 0);
-    for (int i = 0; i < in->sqld; ++i)
-        BindParam(in->sqlvar[i], size_t(i) < params.size() ? params[size_t(i)] : TVariant::Null(),
-            in_.data[size_t(i)], in_.nulls[size_t(i)]);
-    ISC_STATUS_ARRAY status;
-    isc_tr_handle& transaction = owner_->TransactionFor(isSelect_);
-    isc_dsql_execute2(status, &transaction, &handle_, SQL_DIALECT_V6, in->sqld ? in : nullptr, nullptr);
-    if (status[0] == 1 && status[1] != 0) {
-        owner_->AutoCommit();
-        RaiseStatus(status);
+    try {
+        in_.data.resize(size_t(in->sqld));
+        in_.nulls.assign(size_t(in->sqld), 0);
+        for (int i = 0; i < in->sqld; ++i)
+            BindParam(i, size_t(i) < params.size() ? params[size_t(i)] : TVariant::Null(), transaction);
+    } catch (...) {
+        if (owner_)
+            owner_->Leave(kind, true);
+        throw;
     }
+    ISC_STATUS_ARRAY status;
+    isc_dsql_execute2(status, &transaction, &handle_, SQL_DIALECT_V6, in->sqld ? in : nullptr, nullptr);
+    if (Failed(status)) {
+        const ESqlDriverError error = owner_->Error(status);
+        if (!owner_)
+            throw error;
+        owner_->Leave(kind, true);
+        if (kind == tkRead && HasCode(error, isc_read_only_trans)) {
+            refusedRead_ = true;
+            Run(params);
+            return;
+        }
+        throw error;
+    }
+    rowsAffected_ = 0;
     if (isSelect_) {
         cursorOpen_ = true;
-        cursorTr_ = &transaction;
-        if (cursorTr_ == &owner_->tr)
-            ++owner_->openCursors;
-        rowsAffected_ = 0;
+        cursorKind_ = kind;
+        rowsFetched_ = 0;
+        if (kind == tkRead)
+            readParams_ = params;
         return;
     }
-    rowsAffected_ = QueryRowsAffected();
-    owner_->AutoCommit();
+    try {
+        rowsAffected_ = QueryRowsAffected();
+    } catch (...) {
+        if (owner_)
+            owner_->Leave(kind, true);
+        throw;
+    }
+    owner_->Leave(kind, false);
 }
 
 TVariant TFbStatement::ReadColumn(const XSQLVAR& v)
@@ -456,18 +734,18 @@ TVariant TFbStatement::ReadColumn(const XSQLVAR& v)
     case SQL_TIMESTAMP: { ISC_TIMESTAMP ts; return TDateNumber { FromFbTimestamp(get(ts)) }; }
     case SQL_TEXT: {
         const QByteArray bytes(data, v.sqllen);
-        return v.sqlsubtype == 1 ? TVariant(bytes) : TVariant(DecodeWindows1252(bytes));
+        return IsTextCharSet(v.sqlsubtype) ? TVariant(owner_->charSet.Decode(bytes)) : TVariant(bytes);
     }
     case SQL_VARYING: {
         short length;
         std::memcpy(&length, data, sizeof length);
         const QByteArray bytes(data + 2, length);
-        return v.sqlsubtype == 1 ? TVariant(bytes) : TVariant(DecodeWindows1252(bytes));
+        return IsTextCharSet(v.sqlsubtype) ? TVariant(owner_->charSet.Decode(bytes)) : TVariant(bytes);
     }
     case SQL_BLOB: {
         ISC_QUAD id;
         const QByteArray bytes = ReadBlob(get(id));
-        return v.sqlsubtype == 1 ? TVariant(DecodeWindows1252(bytes)) : TVariant(bytes);
+        return v.sqlsubtype == 1 ? TVariant(owner_->charSet.Decode(bytes)) : TVariant(bytes);
     }
     default:
         throw ESqlDriverError({ QStringLiteral("Unsupported column type %1").arg(type) });
@@ -477,6 +755,8 @@ TVariant TFbStatement::ReadColumn(const XSQLVAR& v)
 bool TFbStatement::Fetch(std::vector<TVariant>& row)
 {
     CheckAttached();
+    if (cursorEnded_)
+        throw ESqlDriverError({ QStringLiteral("Cursor closed by the end of its transaction") });
     if (!cursorOpen_)
         return false;
     ISC_STATUS_ARRAY status;
@@ -485,26 +765,62 @@ bool TFbStatement::Fetch(std::vector<TVariant>& row)
         CloseCursor();
         return false;
     }
-    Check(status);
-    row.clear();
-    for (int i = 0; i < out_.Get()->sqld; ++i)
-        row.push_back(ReadColumn(out_.Get()->sqlvar[i]));
+    if (Failed(status)) {
+        const ESqlDriverError error = owner_->Error(status);
+        if (owner_ && cursorKind_ == tkRead && rowsFetched_ == 0 && HasCode(error, isc_read_only_trans)) {
+            AbortCursor();
+            refusedRead_ = true;
+            Run(readParams_);
+            return Fetch(row);
+        }
+        FailCursor(error);
+    }
+    try {
+        row.clear();
+        for (int i = 0; i < out_.Get()->sqld; ++i)
+            row.push_back(ReadColumn(out_.Get()->sqlvar[i]));
+    } catch (const ESqlDriverError& error) {
+        FailCursor(error);
+    }
+    ++rowsFetched_;
     return true;
+}
+
+// A failed fetch ends the statement: its cursor is closed and its
+// transaction left as failed.
+void TFbStatement::AbortCursor()
+{
+    if (!owner_ || !cursorOpen_)
+        return;
+    cursorOpen_ = false;
+    ISC_STATUS_ARRAY ignored;
+    isc_dsql_free_statement(ignored, &handle_, DSQL_close);
+    owner_->Leave(cursorKind_, true);
+}
+
+void TFbStatement::FailCursor(const ESqlDriverError& error)
+{
+    AbortCursor();
+    throw error;
 }
 
 void TFbStatement::CloseCursor()
 {
-    if (!cursorOpen_)
+    if (!cursorOpen_ || !owner_)
         return;
     cursorOpen_ = false;
-    const bool inWriteTransaction = cursorTr_ == &owner_->tr;
-    cursorTr_ = nullptr;
-    ISC_STATUS_ARRAY status;
-    isc_dsql_free_statement(status, &handle_, DSQL_close);
-    if (inWriteTransaction) {
-        --owner_->openCursors;
-        owner_->AutoCommit();
+    // Ending the transaction closes the cursor with it.
+    if (!owner_->LeavingEnds(cursorKind_)) {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_free_statement(status, &handle_, DSQL_close);
+        if (Failed(status)) {
+            const ESqlDriverError error = owner_->Error(status);
+            if (owner_)
+                owner_->Leave(cursorKind_, true);
+            throw error;
+        }
     }
+    owner_->Leave(cursorKind_, false);
 }
 
 TFirebirdDriver::TFirebirdDriver()
@@ -521,6 +837,9 @@ void TFirebirdDriver::Connect(const TSqlConnectParams& params)
 {
     if (d_->db)
         return;
+    TFirebirdCharSet charSet(params.CharSet);
+    if (!charSet.Valid())
+        throw ESqlDriverError({ QStringLiteral("Juego de caracteres no admitido: %1").arg(charSet.Name()) });
     std::vector<char> dpb = { isc_dpb_version1 };
     auto add = [&dpb](char item, const QString& value) {
         if (value.isEmpty())
@@ -533,14 +852,17 @@ void TFirebirdDriver::Connect(const TSqlConnectParams& params)
     add(isc_dpb_user_name, params.UserName);
     add(isc_dpb_password, params.Password);
     add(isc_dpb_sql_role_name, params.RoleName);
-    add(isc_dpb_lc_ctype, params.CharSet.isEmpty() ? QStringLiteral("WIN1252") : params.CharSet);
+    add(isc_dpb_lc_ctype, charSet.Name());
     const QByteArray path = EncodeWindows1252(params.Database);
     ISC_STATUS_ARRAY status;
     isc_attach_database(status, short(path.size()), path.constData(), &d_->db, short(dpb.size()), dpb.data());
-    Check(status);
+    if (Failed(status))
+        throw StatusError(status, charSet);
+    d_->charSet = std::move(charSet);
     d_->waitOnLocks = params.WaitOnLocks;
 }
 
+// Whatever is unfinished is rolled back.
 void TFirebirdDriver::Disconnect()
 {
     if (!d_->db)
@@ -549,14 +871,12 @@ void TFirebirdDriver::Disconnect()
     for (TFbStatement* statement : d_->statements)
         statement->Detach();
     d_->statements.clear();
-    d_->openCursors = 0;
-    if (d_->tr)
-        isc_rollback_transaction(status, &d_->tr);
-    if (d_->readTr)
-        isc_commit_transaction(status, &d_->readTr);
-    d_->tr = 0;
-    d_->readTr = 0;
-    d_->explicitTransaction = false;
+    for (isc_tr_handle* tr : { &d_->explicitTr, &d_->readTr, &d_->writeTr })
+        if (*tr)
+            isc_rollback_transaction(status, tr);
+    d_->explicitTr = d_->readTr = d_->writeTr = 0;
+    d_->readUsers = d_->writeUsers = 0;
+    d_->readSnapshot = false;
     isc_detach_database(status, &d_->db);
     d_->db = 0;
 }
@@ -572,35 +892,49 @@ std::unique_ptr<TSqlStatement> TFirebirdDriver::Prepare(const QString& sql)
 
 void TFirebirdDriver::StartTransaction()
 {
-    if (d_->explicitTransaction)
+    if (!d_->db)
+        throw ESqlDriverError({ QStringLiteral("Not connected") });
+    if (d_->explicitTr)
         throw ESqlDriverError({ QStringLiteral("A transaction is already active") });
-    d_->Transaction();
-    d_->explicitTransaction = true;
+    const char tpb[] = { isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+        char(d_->waitOnLocks ? isc_tpb_wait : isc_tpb_nowait) };
+    ISC_STATUS_ARRAY status;
+    isc_start_transaction(status, &d_->explicitTr, 1, &d_->db, short(sizeof tpb), tpb);
+    d_->Check(status);
 }
 
+// Commit either commits or rolls back; either way the transaction is over.
 void TFirebirdDriver::Commit()
 {
+    if (!d_->explicitTr)
+        throw ESqlDriverError({ QStringLiteral("No transaction is active") });
+    d_->EndCursors(tkExplicit);
     ISC_STATUS_ARRAY status;
-    d_->explicitTransaction = false;
-    if (d_->openCursors > 0)
-        isc_commit_retaining(status, &d_->tr);
-    else
-        isc_commit_transaction(status, &d_->tr);
-    Check(status);
+    isc_commit_transaction(status, &d_->explicitTr);
+    if (!Failed(status))
+        return;
+    const ESqlDriverError error = d_->Error(status);
+    d_->Abandon(tkExplicit);
+    throw error;
 }
 
 void TFirebirdDriver::Rollback()
 {
+    if (!d_->explicitTr)
+        throw ESqlDriverError({ QStringLiteral("No transaction is active") });
+    d_->EndCursors(tkExplicit);
     ISC_STATUS_ARRAY status;
-    d_->explicitTransaction = false;
-    if (d_->openCursors > 0)
-        isc_rollback_retaining(status, &d_->tr);
-    else
-        isc_rollback_transaction(status, &d_->tr);
-    Check(status);
+    isc_rollback_transaction(status, &d_->explicitTr);
+    if (!Failed(status))
+        return;
+    const ESqlDriverError error = d_->Error(status);
+    if (d_->explicitTr)
+        fb_disconnect_transaction(status, &d_->explicitTr);
+    d_->explicitTr = 0;
+    throw error;
 }
 
-bool TFirebirdDriver::InTransaction() const { return d_->explicitTransaction; }
+bool TFirebirdDriver::InTransaction() const { return d_->explicitTr != 0; }
 
 void FbCreateDatabase(const QString& database, const QString& user, const QString& password)
 {
@@ -609,39 +943,45 @@ void FbCreateDatabase(const QString& database, const QString& user, const QStrin
     if (!user.isEmpty())
         sql += QStringLiteral(" USER ") + quoted(user) + QStringLiteral(" PASSWORD ") + quoted(password);
     sql += QStringLiteral(" DEFAULT CHARACTER SET WIN1252");
-    const QByteArray text = EncodeWindows1252(sql);
+    const TFirebirdCharSet charSet;
+    const QByteArray text = charSet.Encode(sql);
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), SQL_DIALECT_V6, nullptr);
-    Check(status);
+    if (Failed(status))
+        throw StatusError(status, charSet);
     isc_detach_database(status, &db);
-    Check(status);
+    if (Failed(status))
+        throw StatusError(status, charSet);
 }
 
 QString FbServerVersion(const QString& server, const QString& user, const QString& password)
 {
+    const TFirebirdCharSet charSet;
     std::vector<char> spb = { isc_spb_version, isc_spb_current_version };
-    auto add = [&spb](char item, const QString& value) {
-        const QByteArray bytes = EncodeWindows1252(value);
+    auto add = [&spb, &charSet](char item, const QString& value) {
+        const QByteArray bytes = charSet.Encode(value);
         spb.push_back(item);
         spb.push_back(char(bytes.size()));
         spb.insert(spb.end(), bytes.begin(), bytes.end());
     };
     add(isc_spb_user_name, user);
     add(isc_spb_password, password);
-    const QByteArray name = EncodeWindows1252(server.isEmpty() ? QStringLiteral("service_mgr") : server + QStringLiteral(":service_mgr"));
+    const QByteArray name = charSet.Encode(server.isEmpty() ? QStringLiteral("service_mgr") : server + QStringLiteral(":service_mgr"));
     ISC_STATUS_ARRAY status;
     isc_svc_handle service = 0;
     isc_service_attach(status, static_cast<unsigned short>(name.size()), name.constData(), &service,
         static_cast<unsigned short>(spb.size()), spb.data());
-    Check(status);
+    if (Failed(status))
+        throw StatusError(status, charSet);
     const char items[] = { isc_info_svc_implementation, isc_info_svc_server_version };
     char result[1024];
     isc_service_query(status, &service, nullptr, 0, nullptr, sizeof items, items, sizeof result, result);
     ISC_STATUS_ARRAY ignored;
     isc_service_detach(ignored, &service);
-    Check(status);
+    if (Failed(status))
+        throw StatusError(status, charSet);
     QString implementation;
     QString version;
     for (const char* p = result; *p != isc_info_end && p < result + sizeof result;) {

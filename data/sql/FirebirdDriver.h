@@ -1,7 +1,9 @@
 // The Firebird driver over the client library's C interface. A plain file
 // path opens an embedded database; "host:path" reaches a server. Text travels
 // in the connection's character set (WIN1252 by default) and is converted to
-// and from QString here.
+// and from QString here. Which transaction a statement runs in is written
+// down above TPrivate in the source. An error that means the attachment is
+// gone closes the driver, so Connected() tells the truth.
 #pragma once
 
 #include "data/sql/SqlDriver.h"

@@ -54,7 +54,9 @@ public:
 };
 
 // Without an explicit transaction every statement runs in an implicit one
-// that the driver commits once no cursor is open.
+// that the driver ends as soon as the statement is done (a select once its
+// cursor is closed). Commit and Rollback end the explicit transaction even
+// when they fail; cursors still open in it are closed.
 class TSqlDriver {
 public:
     virtual ~TSqlDriver() = default;

@@ -82,9 +82,10 @@ QString TProfileFile::Text() const
 
 std::optional<TProfileFile::SectionRange> TProfileFile::FindSection(const QString& section) const
 {
+    const QString wanted = TrimBlanks(section);
     for (qsizetype i = 0; i < lines_.size(); ++i) {
         const auto name = SectionName(lines_[i]);
-        if (!name || !SameName(*name, section))
+        if (!name || !SameName(*name, wanted))
             continue;
         SectionRange range{i, i + 1};
         while (range.end < lines_.size() && !SectionName(lines_[range.end]))
@@ -131,16 +132,17 @@ QStringList TProfileFile::Keys(const QString& section) const
 bool TProfileFile::SetValue(const QString& section, const QString& key, const QString& value)
 {
     const QString name = TrimBlanks(key);
+    const QString sectionName = TrimBlanks(section);
     if (name.isEmpty() || name.contains(u'=') || name.startsWith(u'[') || name.startsWith(u';')
-        || HasLineBreak(name) || HasLineBreak(section) || section.contains(u']') || HasLineBreak(value))
+        || HasLineBreak(name) || HasLineBreak(sectionName) || sectionName.contains(u']') || HasLineBreak(value))
         return false;
     const QString line = name + u'=' + value;
 
-    const auto range = FindSection(section);
+    const auto range = FindSection(sectionName);
     if (!range) {
         if (!lines_.isEmpty() && !TrimBlanks(lines_.back()).isEmpty())
             lines_.append(QString());
-        lines_.append(u'[' + section + u']');
+        lines_.append(u'[' + sectionName + u']');
         lines_.append(line);
         return true;
     }

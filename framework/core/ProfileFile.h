@@ -1,7 +1,8 @@
 // The text of an INI file with the rules of the Windows private-profile
-// functions: sections and keys match without regard to case, the first
-// matching section and key win, values come back without the blanks around
-// them (and without one pair of enclosing quotes). Edits keep every other
+// functions: sections and keys match without regard to case and to the
+// blanks around them, the first matching section and key win, values come
+// back without the blanks around them (and without one pair of enclosing
+// quotes). Edits keep every other
 // line of the file as it was.
 #pragma once
 

@@ -8,6 +8,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 // Long enough for any honest writer; a lock held longer belongs to a
@@ -37,7 +39,13 @@ QString ReadProfileString(const QString& fileName, bool inExeDir, const QString&
                           const QString& key, const QString& defaultValue)
 {
     const auto value = LoadProfile(ProfilePath(fileName, inExeDir)).Value(section, key);
-    return (value ? *value : defaultValue).left(kMaxProfileValueLength);
+    if (value)
+        return value->left(kMaxProfileValueLength);
+    // Windows drops the default's trailing blanks.
+    qsizetype end = defaultValue.size();
+    while (end > 0 && (defaultValue[end - 1] == u' ' || defaultValue[end - 1] == u'\t'))
+        --end;
+    return defaultValue.left(std::min(end, kMaxProfileValueLength));
 }
 
 bool WriteProfileString(const QString& fileName, bool inExeDir, const QString& section,

@@ -14,6 +14,7 @@ inline constexpr qsizetype kMaxProfileValueLength = 254;
 // configuration folder and a name with a folder is taken as it is.
 QString ProfilePath(const QString& fileName, bool inExeDir);
 
+// An absent key gives the default without its trailing blanks.
 QString ReadProfileString(const QString& fileName, bool inExeDir, const QString& section,
                           const QString& key, const QString& defaultValue);
 // An empty value removes the key. Writes are atomic (a temporary file

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 class TFbTestDatabase {
 public:
@@ -23,6 +24,9 @@ private:
     QTemporaryDir dir_;
     QString path_;
 };
+
+// Runs a statement through a driver and fetches every row.
+std::vector<std::vector<TVariant>> Rows(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params = {});
 
 // An open connection with the layer's default settings to `db`.
 std::unique_ptr<TVlConnectionCS> Connect(const TFbTestDatabase& db, bool waitOnLocks = true);

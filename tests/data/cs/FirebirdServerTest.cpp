@@ -51,7 +51,8 @@ bool Accepts(int port)
 
 class TFirebirdServer {
 public:
-    TFirebirdServer()
+    explicit TFirebirdServer(int port = FreePort())
+        : port_(port)
     {
         const passwd* user = getpwnam("firebird");
         available_ = user && geteuid() == 0 && QFile::exists(kServer);
@@ -59,7 +60,6 @@ public:
             return;
         const uid_t uid = user->pw_uid;
         const gid_t gid = user->pw_gid;
-        port_ = FreePort();
         process_.setChildProcessModifier([uid, gid] {
             if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
                 _exit(127);
@@ -86,11 +86,12 @@ public:
     // Root and the server package are there.
     bool Available() const { return available_; }
     bool Running() const { return running_; }
+    int Port() const { return port_; }
     QString Host() const { return QStringLiteral("127.0.0.1/%1").arg(port_); }
 
 private:
     QProcess process_;
-    int port_ = 0;
+    int port_;
     bool available_ = false;
     bool running_ = false;
 };
@@ -120,10 +121,12 @@ TEST(FirebirdServer, HostAndPathReachARealServer)
     EXPECT_TRUE(VlServerVersion(database).contains(QStringLiteral("3.0"))) << VlServerVersion(database).toStdString();
 
     // The server going away mid-session: the next statement fails with the
-    // client library's network error, which no rule translates.
+    // client library's network error, which no rule translates, and the
+    // connection knows it is closed.
+    const QStringList one = { QStringLiteral("select 1 from rdb$database") };
     server.Stop();
     try {
-        VlQueryValue({ QStringLiteral("select 1 from rdb$database") }, {}, &connection);
+        VlQueryValue(one, {}, &connection);
         ADD_FAILURE() << "query after the server stopped";
     } catch (const EDatabaseError& e) {
         RecordProperty("message", e.Message().toStdString());
@@ -131,6 +134,14 @@ TEST(FirebirdServer, HostAndPathReachARealServer)
         EXPECT_EQ(e.Message().trimmed(), VlInterpretError(e.Message(), &connection, voSelect).Message);
         EXPECT_TRUE(e.Message().contains(QStringLiteral("connection"))) << e.Message().toStdString();
     }
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(0, connection.QueryCache().Count());
+
+    // Back on the same port: the next use connects again by itself.
+    TFirebirdServer again(server.Port());
+    ASSERT_TRUE(again.Running());
+    EXPECT_EQ(QStringLiteral("1"), VlQueryValue(one, {}, &connection));
+    EXPECT_TRUE(connection.Connected());
     connection.Close();
 }
 

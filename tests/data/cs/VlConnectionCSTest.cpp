@@ -2,9 +2,13 @@
 #include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlQueryCS.h"
 #include "tests/common/FirebirdTestSupport.h"
+#include "framework/core/DateNumbers.h"
 #include "tests/common/ScopedSetting.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
 
 namespace {
 
@@ -72,6 +76,46 @@ TEST(VlConnectionCS, DateLiteralsFollowTheDialectOfTheDriverName)
         EXPECT_EQ(QLatin1Char('\'') + QString::fromLatin1(c.date) + QLatin1Char('\''), VlSQLDate(true, connection.get(), march5));
         EXPECT_EQ(QString::fromLatin1(c.dateTime), VlSQLDateTime(false, connection.get(), march5));
         EXPECT_EQ(QString::fromLatin1(c.time), VlSQLTime(false, connection.get(), march5));
+    }
+}
+
+// The process's time zone for one scope.
+class TScopedTimeZone {
+public:
+    explicit TScopedTimeZone(const char* zone)
+        : saved_(qgetenv("TZ"))
+        , had_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TScopedTimeZone()
+    {
+        if (had_)
+            qputenv("TZ", saved_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    TScopedTimeZone(const TScopedTimeZone&) = delete;
+    TScopedTimeZone& operator=(const TScopedTimeZone&) = delete;
+
+private:
+    QByteArray saved_;
+    bool had_;
+};
+
+// Local times a zone skips (a daylight-saving change) are still dates.
+TEST(VlConnectionCS, DateLiteralsNeedNoTimeZone)
+{
+    auto connection = ScriptedConnection(QStringLiteral("Interbase"));
+    const double madridGap = EncodeDate(2024, 3, 31) + EncodeTime(2, 30, 0, 0);
+    const double saoPauloMidnight = EncodeDate(2018, 11, 4);
+    for (const char* zone : { "Europe/Madrid", "America/Sao_Paulo", "UTC" }) {
+        const TScopedTimeZone scoped(zone);
+        EXPECT_EQ(QStringLiteral("03/31/2024 02:30:00"), VlSQLDateTime(false, connection.get(), madridGap)) << zone;
+        EXPECT_EQ(QStringLiteral("02:30:00"), VlSQLTime(false, connection.get(), madridGap)) << zone;
+        EXPECT_EQ(QStringLiteral("'11/04/2018'"), VlSQLDate(true, connection.get(), saoPauloMidnight)) << zone;
     }
 }
 
@@ -254,6 +298,56 @@ TEST(VlQueryCache, CachedQueriesArePreparedAgainAfterReconnecting)
     EXPECT_EQ(QStringLiteral("4"), VlQueryValue(sql, {}, connection.get()));
     EXPECT_EQ(1, connection->QueryCache().Count());
     EXPECT_EQ(1, connection->QueryCache().Hits());
+}
+
+// A stamp of 0 means "not cached": the sequence must not wrap to it.
+TEST(VlQueryCache, UseCounterGoesOnPastThirtyTwoBits)
+{
+    auto connection = ScriptedConnection(QStringLiteral("MSSQL"));
+    connection->Open();
+    TVlQueryCache& cache = connection->QueryCache();
+    cache.SetUseCounter(0xFFFFFFFEu);
+    const QStringList sql = { QStringLiteral("select 1") };
+    TVlQueryCS* first = QueryCreate(sql, connection.get());
+    const TVlQueryCS* kept = first;
+    VlQueryRelease(first);
+    for (int i = 0; i < 3; ++i) {
+        TVlQueryCS* again = QueryCreate(sql, connection.get());
+        EXPECT_EQ(kept, again);
+        EXPECT_EQ(0xFFFFFFFFull + std::uint64_t(i) + 1, again->CacheStamp());
+        VlQueryRelease(again);
+        EXPECT_EQ(1, cache.Count());
+    }
+    EXPECT_EQ(3, cache.Hits());
+}
+
+// The attachment is killed from a second one, as an administrator would:
+// the failing use reports the loss, the next one connects again.
+TEST(VlConnectionCS, LostConnectionReportsItselfClosedAndReconnectsOnNextUse)
+{
+    TFbTestDatabase db(QStringLiteral("create table T (ID integer);;insert into T values (4)"));
+    auto connection = FirebirdConnection(db);
+    auto killer = FirebirdConnection(db);
+    const QStringList sql = { QStringLiteral("select ID from T") };
+    EXPECT_EQ(QStringLiteral("4"), VlQueryValue(sql, {}, connection.get()));
+    const QString id = VlQueryValue({ QStringLiteral("select current_connection from rdb$database") }, {}, connection.get());
+    TVlQueryCS* kill = QueryCreate({ QStringLiteral("delete from mon$attachments where mon$attachment_id = :ID") }, killer.get());
+    VlBindValues(*kill, { id.toLongLong() });
+    kill->ExecSQL();
+    VlQueryRelease(kill);
+
+    EXPECT_TRUE(connection->Connected());
+    try {
+        VlQueryValue(sql, {}, connection.get());
+        FAIL() << "a killed attachment still answered";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(QStringLiteral("connection shutdown"), e.Message());
+    }
+    EXPECT_FALSE(connection->Connected());
+    EXPECT_EQ(0, connection->QueryCache().Count());
+    EXPECT_EQ(QStringLiteral("4"), VlQueryValue(sql, {}, connection.get()));
+    EXPECT_TRUE(connection->Connected());
+    EXPECT_NE(id, VlQueryValue({ QStringLiteral("select current_connection from rdb$database") }, {}, connection.get()));
 }
 
 TEST(VlQueryCache, EmptyingTheCacheSparesLentQueries)

@@ -52,6 +52,36 @@ TEST(VlQueryCS, TypedNamesBindValuesThatRoundTrip)
     VlQueryRelease(query);
 }
 
+TEST(VlQueryCS, BigIntegersAreReadAsNumbers)
+{
+    TFbTestDatabase db(QStringLiteral("create table BIG (N bigint, I integer)"));
+    auto connection = Connect(db);
+    Exec(*connection, QStringLiteral("insert into BIG values (:N, 7)"), { 9000000000LL });
+    TVlQueryCS* query = VlQueryOpen({ QStringLiteral("select N, I from BIG") }, {}, connection.get());
+    const TVlValueArray values = VlRecordValues(*query);
+    VlQueryRelease(query);
+    EXPECT_EQ(vkFloat, values[0].Kind);
+    EXPECT_EQ(9000000000.0, values[0].AsFloat);
+    EXPECT_EQ(vkInteger, values[1].Kind);
+    EXPECT_EQ(7, values[1].AsInteger);
+}
+
+// Nothing may leave a destructor: a query whose closing fails is still
+// destroyed, and so is one given back to a connection that has gone.
+TEST(VlQueryCS, DestroyingAQueryWhoseCloseFailsDoesNotEscape)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    auto* query = new TVlQueryCS;
+    query->SetConnection(connection.get());
+    query->SetSQL(QStringLiteral("select ID from ART"));
+    query->Open();
+    query->SetBeforeClose([](TDataSet&) { DatabaseError(QStringLiteral("no se cierra")); });
+    EXPECT_THROW(query->Close(), EDatabaseError);
+    EXPECT_TRUE(query->Active());
+    delete query;
+}
+
 TEST(VlQueryCS, ParameterCountIsChecked)
 {
     TFbTestDatabase db(kArticles);

@@ -109,6 +109,21 @@ TEST(VlDataCache, AFailedPostCancelsTheEditAndKeepsTheObject)
     table.SetBeforePost(nullptr);
 }
 
+TEST(VlDataCache, DestructionWhosePostFailsStillFreesTheObjects)
+{
+    QPointer<QObject> object(new QObject);
+    {
+        TVlDataCache cache;
+        cache.SetDataSet(CacheTable());
+        TDataSet& table = *cache.DataSet();
+        table.Append();
+        table.FieldByName("Value").SetAsInteger(cache.Hold(std::unique_ptr<QObject>(object.data())));
+        table.Post();
+        table.SetBeforePost([](TDataSet&) { DatabaseError(QStringLiteral("no")); });
+    }
+    EXPECT_TRUE(object.isNull());
+}
+
 TEST(VlDataCache, DestructionClearsAnOpenDataset)
 {
     QPointer<QObject> object(new QObject);

@@ -5,17 +5,6 @@
 
 namespace {
 
-std::vector<std::vector<TVariant>> Rows(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params = {})
-{
-    auto statement = driver.Prepare(sql);
-    statement->Execute(params);
-    std::vector<std::vector<TVariant>> rows;
-    std::vector<TVariant> row;
-    while (statement->Fetch(row))
-        rows.push_back(row);
-    return rows;
-}
-
 const QString kTypes = QStringLiteral(
     "create table T (ID integer not null primary key, S varchar(40), C char(5), N numeric(15,2), "
     "D date, TM time, TS timestamp, F double precision, B boolean, M blob sub_type text, BIN blob sub_type 0, "
@@ -134,6 +123,101 @@ TEST(FirebirdDriver, StatementOfAClosedConnectionRefusesToRun)
     auto statement = driver->Prepare(QStringLiteral("select ID from T"));
     driver->Disconnect();
     EXPECT_THROW(statement->Execute({}), ESqlDriverError);
+}
+
+// A parameter's inline length is a signed 16-bit number: longer texts go
+// whole into blob columns, and anywhere else end in the server's own
+// truncation error.
+TEST(FirebirdDriver, TextOfAnyLengthIsStoredWholeOrRefusedByTheServer)
+{
+    TFbTestDatabase db(QStringLiteral("create table L (ID integer, S varchar(40), V varchar(32765), M blob sub_type text)"));
+    auto driver = db.Attach();
+    auto insert = driver->Prepare(QStringLiteral("insert into L (ID, M) values (?, ?)"));
+    for (const int length : { 32767, 32768, 40000, 65535, 65536, 70000 }) {
+        const QString text = QString(length - 1, QLatin1Char('x')) + QStringLiteral("ñ");
+        insert->Execute({ length, text });
+        const auto rows = Rows(*driver, QStringLiteral("select M, char_length(M) from L where ID = ?"), { length });
+        ASSERT_EQ(1u, rows.size()) << length;
+        EXPECT_EQ(TVariant(text), rows[0][0]) << length;
+        EXPECT_EQ(TVariant(static_cast<long long>(length)), rows[0][1]) << length;
+        for (const char* column : { "S", "V" }) {
+            try {
+                driver->Prepare(QStringLiteral("update L set %1 = ? where ID = ?").arg(QLatin1String(column)))
+                    ->Execute({ text, length });
+                ADD_FAILURE() << column << " took " << length << " characters";
+            } catch (const ESqlDriverError& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("string truncation"))) << e.Message().toStdString();
+            }
+        }
+    }
+    const QString fits(32765, QLatin1Char('v'));
+    driver->Prepare(QStringLiteral("update L set V = ? where ID = 32767"))->Execute({ fits });
+    EXPECT_EQ(TVariant(fits), Rows(*driver, QStringLiteral("select V from L where ID = 32767"))[0][0]);
+}
+
+TEST(FirebirdDriver, TextTravelsInTheConnectionsCharacterSet)
+{
+    TFbTestDatabase db(QStringLiteral(
+        "create table U (ID integer, S varchar(10) character set UTF8, W varchar(10), M blob sub_type text character set UTF8)"));
+    TSqlConnectParams params = db.Params();
+    params.CharSet = QStringLiteral("utf8");
+    TFirebirdDriver driver;
+    driver.Connect(params);
+    const QString text = QStringLiteral("Ωñ€");
+    driver.Prepare(QStringLiteral("insert into U values (1, ?, ?, ?)"))->Execute({ text, QStringLiteral("ñ€"), text });
+    const auto rows = Rows(driver, QStringLiteral("select S as \"AÑO\", octet_length(S), W, M from U"));
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(TVariant(text), rows[0][0]);
+    EXPECT_EQ(TVariant(7LL), rows[0][1]);
+    EXPECT_EQ(TVariant(QStringLiteral("ñ€")), rows[0][2]);
+    EXPECT_EQ(TVariant(text), rows[0][3]);
+    EXPECT_EQ(QStringLiteral("AÑO"), driver.Prepare(QStringLiteral("select S as \"AÑO\" from U"))->Columns()[0].Name);
+    // A WIN1252 connection reads the same characters where it can hold them.
+    auto win1252 = db.Attach();
+    EXPECT_EQ(TVariant(QStringLiteral("ñ€")), Rows(*win1252, QStringLiteral("select W from U"))[0][0]);
+
+    params.CharSet = QStringLiteral("SJIS_0208");
+    TFirebirdDriver unsupported;
+    try {
+        unsupported.Connect(params);
+        FAIL() << "connected in a character set the driver cannot convert";
+    } catch (const ESqlDriverError& e) {
+        EXPECT_EQ(QStringLiteral("Juego de caracteres no admitido: SJIS_0208"), e.Message());
+    }
+    EXPECT_FALSE(unsupported.Connected());
+}
+
+TEST(FirebirdDriver, BooleansGoAsTAndFUnlessTheParameterIsBoolean)
+{
+    TFbTestDatabase db(QStringLiteral("create table B (ID integer, C char(1), V varchar(5), B boolean)"));
+    auto driver = db.Attach();
+    driver->Prepare(QStringLiteral("insert into B values (1, ?, ?, ?)"))->Execute({ true, false, true });
+    const auto rows = Rows(*driver, QStringLiteral("select C, V, B from B"));
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(TVariant(QStringLiteral("T")), rows[0][0]);
+    EXPECT_EQ(TVariant(QStringLiteral("F")), rows[0][1]);
+    EXPECT_EQ(TVariant(true), rows[0][2]);
+    EXPECT_EQ(1u, Rows(*driver, QStringLiteral("select ID from B where C = ?"), { true }).size());
+}
+
+TEST(FirebirdDriver, LostAttachmentClosesTheDriver)
+{
+    TFbTestDatabase db(kTypes);
+    auto driver = db.Attach();
+    auto killer = db.Attach();
+    const TVariant id = Rows(*driver, QStringLiteral("select current_connection from rdb$database"))[0][0];
+    auto kept = driver->Prepare(QStringLiteral("select ID from T"));
+    killer->Prepare(QStringLiteral("delete from mon$attachments where mon$attachment_id = ?"))->Execute({ id });
+    try {
+        Rows(*driver, QStringLiteral("select ID from T"));
+        FAIL() << "a killed attachment still answered";
+    } catch (const ESqlDriverError& e) {
+        EXPECT_EQ(QStringList { QStringLiteral("connection shutdown") }, e.Lines());
+    }
+    EXPECT_FALSE(driver->Connected());
+    EXPECT_THROW(kept->Execute({}), ESqlDriverError);
+    driver->Connect(db.Params());
+    EXPECT_TRUE(Rows(*driver, QStringLiteral("select ID from T")).empty());
 }
 
 TEST(FirebirdDriver, ServerVersionOfTheEmbeddedEngine)

@@ -68,6 +68,24 @@ TEST_F(SettingsFile, ReadsWithProfileRules)
     }
 }
 
+// Section names lose the blanks around them as key names do.
+TEST_F(SettingsFile, SectionArgumentsAreTrimmedLikeKeys)
+{
+    ASSERT_TRUE(WriteProfileString(path_, false, " Sec ", " K ", "1"));
+    ASSERT_TRUE(WriteProfileString(path_, false, "\tSec", "L", "2"));
+    EXPECT_EQ(Contents(), "[Sec]\nK=1\nL=2\n");
+    EXPECT_EQ(Read(" sec ", "K"), "1");
+    EXPECT_EQ(ReadProfileSection(path_, false, " Sec ", true), (QStringList{"K=1", "L=2"}));
+    ASSERT_TRUE(WriteProfileString(path_, false, "  SEC", "K", ""));
+    EXPECT_EQ(Contents(), "[Sec]\nL=2\n");
+}
+
+TEST_F(SettingsFile, DefaultLosesItsTrailingBlanks)
+{
+    EXPECT_EQ(Read("S", "K", "  por defecto \t "), "  por defecto");
+    EXPECT_EQ(Read("S", "K", "   "), "");
+}
+
 TEST_F(SettingsFile, MissingFileReadsAsAbsentKeys)
 {
     EXPECT_EQ(Read("S", "K"), "<def>");
