@@ -1,19 +1,18 @@
 #include "evaluator/core/Builtins.h"
 
 #include "evaluator/core/BuiltinSupport.h"
-#include "evaluator/core/Parser.h"
 #include "framework/core/TextUtils.h"
 
 namespace {
 
-void Mensaje(TEvaluator& evaluator, TEvalValueList& args, TEvalValue&)
+void Mensaje(TBuiltinCall& evaluator, TEvalValueList& args, TEvalValue&)
 {
     evaluator.CheckArgCount(args, {1});
     EvalUserInterface().ShowMessage(ValueToText(args.Get(0)));
 }
 
 // A cancelled question ends the whole run, unseen.
-void Pregunta(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
+void Pregunta(TBuiltinCall& evaluator, TEvalValueList& args, TEvalValue& result)
 {
     evaluator.CheckArgCount(args, {1, 2});
     QString answer = args.Count() == 2 ? ValueToText(args.Get(1)) : QString();
@@ -22,7 +21,7 @@ void Pregunta(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromText(answer);
 }
 
-void Confirma(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
+void Confirma(TBuiltinCall& evaluator, TEvalValueList& args, TEvalValue& result)
 {
     evaluator.CheckArgCount(args, {1});
     const TEvalConfirmation answer = EvalUserInterface().Confirm(ValueToText(args.Get(0)));
@@ -32,7 +31,7 @@ void Confirma(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
 }
 
 // Not an evaluation error: the exception leaves the run for its caller.
-void Error(TEvaluator& evaluator, TEvalValueList& args, TEvalValue&)
+void Error(TBuiltinCall& evaluator, TEvalValueList& args, TEvalValue&)
 {
     evaluator.CheckArgCount(args, {1});
     const QString text = ValueToText(args.Get(0));
@@ -41,7 +40,7 @@ void Error(TEvaluator& evaluator, TEvalValueList& args, TEvalValue&)
     throw Exception(text);
 }
 
-void Imprimir(TEvaluator& evaluator, TEvalValueList& args, TEvalValue&)
+void Imprimir(TBuiltinCall& evaluator, TEvalValueList& args, TEvalValue&)
 {
     evaluator.CheckArgCount(args, {1});
     evaluator.CheckArgTypes(args, {TTexto});
@@ -49,22 +48,21 @@ void Imprimir(TEvaluator& evaluator, TEvalValueList& args, TEvalValue&)
         target->Lines.append(args.Get(0).Text);
 }
 
-void PararImpresion(TEvaluator& evaluator, TEvalValueList&, TEvalValue&)
+void PararImpresion(TBuiltinCall& evaluator, TEvalValueList&, TEvalValue&)
 {
     if (TEvalPrintTarget* target = evaluator.PrintTarget())
         target->StopRequested = true;
 }
 
 template <bool Next>
-void MoverControl(TEvaluator& evaluator, TEvalValueList& args, TEvalValue&)
+void MoverControl(TBuiltinCall& evaluator, TEvalValueList& args, TEvalValue&)
 {
     evaluator.CheckArgCount(args, {1});
     evaluator.CheckArgTypes(args, {TNumero});
-    if (evaluator.OnMoverControl())
-        evaluator.OnMoverControl()(&evaluator, IntArg(args.Get(0)), Next);
+    evaluator.MoverControl(IntArg(args.Get(0)), Next);
 }
 
-void UsuarioActual(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
+void UsuarioActual(TBuiltinCall& evaluator, TEvalValueList& args, TEvalValue& result)
 {
     evaluator.CheckArgCount(args, {0});
     if (const std::optional<QString> user = EvalCurrentUser())

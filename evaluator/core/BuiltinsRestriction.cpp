@@ -1,12 +1,12 @@
 #include "evaluator/core/Builtins.h"
 
-#include "evaluator/core/Parser.h"
+#include "evaluator/core/BuiltinSupport.h"
 #include "evaluator/core/Restriction.h"
 
 namespace {
 
 // Errors of the restriction text leave the script as they are.
-void CumpleRestriccion(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
+void CumpleRestriccion(TBuiltinCall& evaluator, TEvalValueList& args, TEvalValue& result)
 {
     evaluator.CheckArgCount(args, {2});
     evaluator.CheckArgTypes(args, {TNada, TTexto});

@@ -4,6 +4,7 @@
 // columns follow the character-by-character rules, look-ahead included.
 #pragma once
 
+#include "evaluator/core/EvalError.h"
 #include "evaluator/core/EvalValue.h"
 
 #include <QString>
@@ -82,7 +83,6 @@ struct TLineEffect {
         line += lines;
         col = reset ? column : col + column;
     }
-    TLineEffect Then(const TLineEffect& next) const;
 };
 
 struct TEvalTokenInfo {
@@ -96,8 +96,8 @@ struct TEvalTokenInfo {
     QString key;               // identifiers: NormalizeName of the text
     qint32 keyword = -1;       // index in KeywordTable
     mutable TLookupCache lookup; // identifiers: the last variable or field lookup
-    // Failure while scanning: code 5..9 and where it was found.
-    quint8 errorCode = 0;
+    // Failure while scanning (a malformed literal) and where it was found.
+    TEvalError errorCode = erNone;
     qint32 errorStart = 0;
     // "{" only, filled on first skip: the matching "}" and the reading state
     // after it, relative to the end of "{".

@@ -1,0 +1,118 @@
+#include "evaluator/core/Parser.h"
+
+#include "framework/core/NumberUtils.h"
+#include "framework/core/SpanishLocale.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The value rules of TEvaluator: equality ("==", "<>" and the list
+// built-ins), ordering (">", "<", ">=", "<=" and sorting) and the deep copy
+// of Clona. Lists and records may contain themselves, so the rules that
+// walk them keep the collections they are inside and stop where one comes
+// round again.
+
+// Pairs of collections under comparison: a pair met again inside itself is
+// taken as equal, so lists that contain themselves compare in finite time.
+using TOpenPairs = std::vector<std::pair<const void*, const void*>>;
+// Copies keep the sharing of the source: a collection met twice (or inside
+// itself) is copied once.
+using TCopies = std::unordered_map<const void*, TEvalValue>;
+
+struct TValueRules {
+    static bool Equal(TEvaluator& e, const TEvalValue& a, const TEvalValue& b, TOpenPairs& open)
+    {
+        e.CheckType(a.ValueType, b.ValueType);
+        switch (a.ValueType) {
+        case TNada: return true;
+        case TNumero: return CompareWithin(6, a.Number, b.Number) == 0;
+        case TTexto: return CompareTextIgnoringCase(a.Text, b.Text) == 0;
+        case TLogico:
+        case TTipo: return a.Logic == b.Logic;
+        case TVariable: return a.Ref.Get() == b.Ref.Get();
+        case TLista:
+        case TRegistro: return EqualCollections(e, a, b, open);
+        default: e.RejectType(a.ValueType);
+        }
+    }
+
+    static bool EqualCollections(TEvaluator& e, const TEvalValue& a, const TEvalValue& b, TOpenPairs& open)
+    {
+        const std::pair<const void*, const void*> pair(a.Ref.Get(), b.Ref.Get());
+        if (pair.first == pair.second || std::find(open.begin(), open.end(), pair) != open.end())
+            return true;
+        e.CheckStackDepth();
+        open.push_back(pair);
+        bool equal = true;
+        if (a.ValueType == TLista) {
+            const TEvalValueList& la = *a.List();
+            const TEvalValueList& lb = *b.List();
+            equal = la.Count() == lb.Count();
+            for (int i = 0; equal && i < la.Count(); ++i)
+                equal = Equal(e, la.Holder(i)->Value, lb.Holder(i)->Value, open);
+        } else {
+            const TEvalNamedValueList& ra = *a.Record();
+            const TEvalNamedValueList& rb = *b.Record();
+            equal = ra.Count() == rb.Count();
+            for (int i = 0; equal && i < ra.Count(); ++i) {
+                equal = QString::compare(ra.Variable(i)->Name, rb.Variable(i)->Name, Qt::CaseInsensitive) == 0
+                    && Equal(e, ra.Variable(i)->Value, rb.Variable(i)->Value, open);
+            }
+        }
+        open.pop_back();
+        return equal;
+    }
+
+    static TEvalValue Copy(TEvaluator& e, const TEvalValue& value, TCopies& copies)
+    {
+        if (value.ValueType != TLista && value.ValueType != TRegistro)
+            return value;
+        const auto found = copies.find(value.Ref.Get());
+        if (found != copies.end())
+            return found->second;
+        e.CheckStackDepth();
+        const TEvalValue copy = e.NewCollection(value.ValueType);
+        copies.emplace(value.Ref.Get(), copy);
+        if (value.ValueType == TLista) {
+            const TEvalValueList& source = *value.List();
+            for (int i = 0; i < source.Count(); ++i)
+                copy.List()->Add(Copy(e, source.Holder(i)->Value, copies));
+        } else {
+            const TEvalNamedValueList& source = *value.Record();
+            for (int i = 0; i < source.Count(); ++i)
+                copy.Record()->Add(source.Variable(i)->Name, Copy(e, source.Variable(i)->Value, copies));
+        }
+        return copy;
+    }
+};
+
+bool TEvaluator::ValuesEqual(const TEvalValue& a, const TEvalValue& b)
+{
+    TOpenPairs open;
+    return TValueRules::Equal(*this, a, b, open);
+}
+
+int TEvaluator::CompareValues(const TEvalValue& a, const TEvalValue& b)
+{
+    CheckType(a.ValueType, b.ValueType);
+    switch (a.ValueType) {
+    case TNada:
+        return 0;
+    case TNumero:
+        return CompareWithin(6, a.Number, b.Number);
+    case TTexto:
+        return CompareTextIgnoringCase(a.Text, b.Text);
+    case TLogico:
+        return int(a.Logic) - int(b.Logic);
+    default:
+        RejectType(a.ValueType);
+    }
+}
+
+TEvalValue TEvaluator::DeepCopy(const TEvalValue& value)
+{
+    TCopies copies;
+    return TValueRules::Copy(*this, value, copies);
+}
