@@ -2,6 +2,7 @@
 #include "evaluator/core/Parser.h"
 #include "evaluator/core/Tokenizer.h"
 #include "tests/common/EvalTestSupport.h"
+#include "tests/common/RestoreOnExit.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,8 @@ TEST(Script, CollectionsAndIndexes)
         {"field of a list", "l = #(1); l.a", "error 10: Error de tipo: se esperaba un registro, se encontró una lista"},
         {"unclosed list", "#(1; 2", "error 3: Error de sintaxis: se esperaba ')', se encontró fin"},
         {"hash alone", "#1", "error 3: Error de sintaxis: se esperaba '(', se encontró número 1"},
-        {"deep-copy is separate", "a = #(1); b = a; b[1] = 2; a[1]", "2"},
+        {"assignment shares a list", "a = #(1); b = a; b[1] = 2; a[1]", "2"},
+        {"a deep copy is separate at every level", "a = #(#(1); 5); b = Clona(a); b[1][1] = 2; b[2] = 3; a", "#(#(1);5)"},
     });
 }
 
@@ -315,6 +317,10 @@ TEST(Script, StateAfterARun)
 
 TEST(Script, ErrorWindowWhenSwitchedOn)
 {
+    const TRestoreOnExit restore([] {
+        SetShowEvaluatorErrors(false);
+        SetEvaluatorErrorWindow({});
+    });
     QList<int> shown;
     bool abort = false;
     SetEvaluatorErrorWindow([&](TEvaluator& failed) {
@@ -341,8 +347,6 @@ TEST(Script, ErrorWindowWhenSwitchedOn)
         EXPECT_EQ(error.Message(), QStringLiteral("Cancelado"));
     }
     EXPECT_FALSE(evaluator.Running());
-    SetShowEvaluatorErrors(false);
-    SetEvaluatorErrorWindow({});
 }
 
 TEST(Script, ARunInsideARunIsRefused)

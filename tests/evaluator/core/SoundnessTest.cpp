@@ -1,5 +1,6 @@
 #include "evaluator/core/Parser.h"
 #include "tests/common/EvalTestSupport.h"
+#include "tests/common/RestoreOnExit.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,7 @@ TEST(Soundness, DeeplyNestedListsDisplayAndCompare)
 
 TEST(Soundness, LoopsAskTheInterruptionCheck)
 {
+    const TRestoreOnExit restore([] { SetInterruptionCheck({}); });
     int calls = 0;
     SetInterruptionCheck([&] { return ++calls >= 1000; });
     TEvaluator evaluator;

@@ -1,6 +1,7 @@
 #include "evaluator/core/EvalHost.h"
 #include "framework/core/DateNumbers.h"
 #include "tests/common/EvalTestSupport.h"
+#include "tests/common/RestoreOnExit.h"
 
 #include <gtest/gtest.h>
 
@@ -111,14 +112,10 @@ QString MonthFirstLiteral(TDateTime value, quint8 type)
     return ToQDate(value).toString(QStringLiteral("MM/dd/yyyy")) + u' ' + ToQTime(value).toString(QStringLiteral("HH:mm:ss"));
 }
 
-struct TSqlLiteralScope {
-    TSqlLiteralScope() { SetEvalSqlLiteral(MonthFirstLiteral); }
-    ~TSqlLiteralScope() { SetEvalSqlLiteral({}); }
-};
-
 TEST(ValueBuiltins, DatesAreQuotedAsDatabaseLiterals)
 {
-    TSqlLiteralScope literal;
+    const TRestoreOnExit restore([] { SetEvalSqlLiteral({}); });
+    SetEvalSqlLiteral(MonthFirstLiteral);
     RunCases({
         {"date", "Entrecomillar(|05/03/2024|)", "'03/05/2024'"},
         {"date with time", "Entrecomillar(|05/03/2024 14:07:09|)", "'03/05/2024 14:07:09'"},
