@@ -10,7 +10,7 @@
 namespace {
 
 // Columns start from a large value so that a look-ahead put back can only
-// bring them to zero after a carriage return set them absolutely.
+// bring them to zero after a line break set them absolutely.
 constexpr qint32 kColumnBase = 1 << 28;
 
 // Characters are read one at a time with the counters of the reading rules.
@@ -30,7 +30,9 @@ struct TReader {
         if (!advanced)
             return 0;
         ++pos;
-        if (c == 13) {
+        // A line break is a carriage return, or a line feed not right after
+        // one, so texts with either kind of line end count lines alike.
+        if (c == 13 || (c == 10 && (pos < 2 || text[pos - 2].unicode() != 13))) {
             ++line;
             col = 1;
             reset = true;

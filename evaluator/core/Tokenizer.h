@@ -75,7 +75,7 @@ QChar ChooseListSeparator(QChar decimalMark, QChar localeListSeparator);
 // How reading a stretch of text moves the line and column counters.
 struct TLineEffect {
     qint32 lines = 0;
-    bool reset = false; // a carriage return set the column absolutely
+    bool reset = false; // a line break set the column absolutely
     qint32 column = 0;  // absolute when reset, else added
 
     void Apply(qint32& line, qint32& col) const

@@ -264,7 +264,12 @@ TEST(Script, ErrorsRecordTheirPosition)
     } cases[] = {
         {"missing variable on the second line", "1 +\r\n  x", 11, "x", 7, 8, 2, 4},
         {"look-ahead put back over a line end", "x\r\n", 11, "x", 0, 1, 1, 0},
-        {"line feeds and tabs move no column", "\n\t\tx", 11, "x", 3, 4, 1, 2},
+        {"a lone line feed breaks the line, tabs move no column", "\n\t\tx", 11, "x", 3, 4, 2, 2},
+        {"a line feed after a carriage return is the same break", "\r\n\r\nx", 11, "x", 4, 5, 3, 2},
+        {"a carriage return after a line feed is another", "\n\rx", 11, "x", 2, 3, 3, 2},
+        {"missing variable after Linux line ends", "1 +\n  x", 11, "x", 6, 7, 2, 4},
+        {"look-ahead put back over a lone line feed", "x\n", 11, "x", 0, 1, 1, 0},
+        {"error in a loop body after Linux line ends", "i = 0;\nmientras {i < 2} haz {\ni = i + 1; j}", 11, "j", 41, 42, 3, 14},
         {"syntax error at the unexpected token", "1 +\r\n 2 3", 4, "3", 8, 9, 2, 5},
         {"number fault at the bad character", "x = 2ex", 5, "x", 6, 6, 1, 7},
         {"error in a block moves into the outer text", "@{@{1/0}}", 15, "}", 7, 7, 1, 10},

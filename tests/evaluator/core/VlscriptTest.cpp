@@ -39,6 +39,19 @@ TEST(Vlscript, RunsAFile)
     EXPECT_EQ(RunVlscript({dir.filePath(QStringLiteral("falta.vl"))}).exitCode, 2);
 }
 
+TEST(Vlscript, ReportsTheLineOfAFileWithLinuxLineEnds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("linux.vl"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a = 1;\n  a + b;\n");
+    file.close();
+    const TVlscriptRun run = RunVlscript({path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, QStringLiteral("Error 11 en línea 2, columna 8: Variable no existe: b"));
+}
+
 // Scripts run where there is no display: what the runner links of the
 // evaluator must need nothing of the widgets, whose loading and teardown
 // also cost every run.
