@@ -3,10 +3,10 @@
 #include "framework/core/NumberUtils.h"
 #include "framework/core/SpanishLocale.h"
 
-#include <algorithm>
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
-#include <vector>
 
 // The value rules of TEvaluator: equality ("==", "<>" and the list
 // built-ins), ordering (">", "<", ">=", "<=" and sorting) and the deep copy
@@ -14,15 +14,25 @@
 // walk them keep the collections they are inside and stop where one comes
 // round again.
 
-// Pairs of collections under comparison: a pair met again inside itself is
-// taken as equal, so lists that contain themselves compare in finite time.
-using TOpenPairs = std::vector<std::pair<const void*, const void*>>;
+// The pairs of collections one comparison has met: each is either under
+// comparison, and met again inside itself it is taken as equal (so lists
+// that contain themselves compare in finite time), or found equal, and
+// not compared again (so a sub-list shared many times costs once). An
+// unequal pair ends the whole comparison, so no pair is ever taken back.
+using TCollectionPair = std::pair<const void*, const void*>;
+struct TCollectionPairHash {
+    std::size_t operator()(const TCollectionPair& pair) const
+    {
+        return std::hash<const void*>()(pair.first) * 31 + std::hash<const void*>()(pair.second);
+    }
+};
+using TMetPairs = std::unordered_set<TCollectionPair, TCollectionPairHash>;
 // Copies keep the sharing of the source: a collection met twice (or inside
 // itself) is copied once.
 using TCopies = std::unordered_map<const void*, TEvalValue>;
 
 struct TValueRules {
-    static bool Equal(TEvaluator& e, const TEvalValue& a, const TEvalValue& b, TOpenPairs& open)
+    static bool Equal(TEvaluator& e, const TEvalValue& a, const TEvalValue& b, TMetPairs& met)
     {
         e.CheckType(a.ValueType, b.ValueType);
         switch (a.ValueType) {
@@ -33,35 +43,34 @@ struct TValueRules {
         case TTipo: return a.Logic == b.Logic;
         case TVariable: return a.Ref.Get() == b.Ref.Get();
         case TLista:
-        case TRegistro: return EqualCollections(e, a, b, open);
+        case TRegistro: return EqualCollections(e, a, b, met);
         default: e.RejectType(a.ValueType);
         }
     }
 
-    static bool EqualCollections(TEvaluator& e, const TEvalValue& a, const TEvalValue& b, TOpenPairs& open)
+    static bool EqualCollections(TEvaluator& e, const TEvalValue& a, const TEvalValue& b, TMetPairs& met)
     {
-        const std::pair<const void*, const void*> pair(a.Ref.Get(), b.Ref.Get());
-        if (pair.first == pair.second || std::find(open.begin(), open.end(), pair) != open.end())
+        // A collection compared with itself too is compared item by item,
+        // so items that cannot be compared fail as they do anywhere else.
+        if (!met.emplace(a.Ref.Get(), b.Ref.Get()).second)
             return true;
         e.CheckStackDepth();
-        open.push_back(pair);
         bool equal = true;
         if (a.ValueType == TLista) {
             const TEvalValueList& la = *a.List();
             const TEvalValueList& lb = *b.List();
             equal = la.Count() == lb.Count();
             for (int i = 0; equal && i < la.Count(); ++i)
-                equal = Equal(e, la.Holder(i)->Value, lb.Holder(i)->Value, open);
+                equal = Equal(e, la.Holder(i)->Value, lb.Holder(i)->Value, met);
         } else {
             const TEvalNamedValueList& ra = *a.Record();
             const TEvalNamedValueList& rb = *b.Record();
             equal = ra.Count() == rb.Count();
             for (int i = 0; equal && i < ra.Count(); ++i) {
                 equal = QString::compare(ra.Variable(i)->Name, rb.Variable(i)->Name, Qt::CaseInsensitive) == 0
-                    && Equal(e, ra.Variable(i)->Value, rb.Variable(i)->Value, open);
+                    && Equal(e, ra.Variable(i)->Value, rb.Variable(i)->Value, met);
             }
         }
-        open.pop_back();
         return equal;
     }
 
@@ -90,8 +99,8 @@ struct TValueRules {
 
 bool TEvaluator::ValuesEqual(const TEvalValue& a, const TEvalValue& b)
 {
-    TOpenPairs open;
-    return TValueRules::Equal(*this, a, b, open);
+    TMetPairs met;
+    return TValueRules::Equal(*this, a, b, met);
 }
 
 int TEvaluator::CompareValues(const TEvalValue& a, const TEvalValue& b)

@@ -56,6 +56,9 @@ TEST(Script, TypesAreNeverConverted)
         {"comparing lists item by item", "#(1; 'a') == #(1; 'A')", "cierto"},
         {"lists of different length", "#(1) == #(1; 2)", "falso"},
         {"list items of different types", "#(1) == #('1')", "error 10: Error de tipo: se esperaba un texto, se encontró un número"},
+        {"a list compared with itself compares its items", "l = #(|01/01/2024|); l == l", "error 10: Error de tipo: no se acepta una fecha"},
+        {"a record compared with itself compares its fields", "r = #[a: {1}]; r <> r", "error 10: Error de tipo: no se acepta un bloque"},
+        {"a list equal to itself", "l = #(1; 'a'; #[b: nada]); l == l", "cierto"},
         {"dates cannot be ordered", "|01/01/2024| < |02/01/2024|", "error 10: Error de tipo: no se acepta una fecha"},
         {"not-equal is the negation", "nada <> nada", "falso"},
     });

@@ -69,6 +69,15 @@ TEST(Soundness, RecursionEndsInAnError)
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("1 + 1")), QStringLiteral("2"));
 }
 
+TEST(Soundness, SharedSubListsAreComparedOnce)
+{
+    // 2^64 paths down each list, 64 distinct pairs to compare.
+    TEvaluator evaluator;
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("a = #(1); b = #(1); i = 0; mientras {i < 64} haz {a = #(a; a); b = #(b; b); i = i + 1}; "
+                                                "#(a == a; a == b; a[1] == b[2])")),
+              QStringLiteral("#(cierto;cierto;cierto)"));
+}
+
 TEST(Soundness, DeeplyNestedListsDisplayAndCompare)
 {
     TEvaluator evaluator;
