@@ -27,8 +27,10 @@ struct TCollectionPairHash {
     }
 };
 using TMetPairs = std::unordered_set<TCollectionPair, TCollectionPairHash>;
-// Copies keep the sharing of the source: a collection met twice (or inside
-// itself) is copied once.
+// The collections being copied, each with its copy: a collection met again
+// inside itself becomes its own copy, so a list that contains itself gives
+// a copy that contains itself. Any other collection met twice (a sub-list
+// shared by two items) is copied twice, each item on its own.
 using TCopies = std::unordered_map<const void*, TEvalValue>;
 
 struct TValueRules {
@@ -82,6 +84,8 @@ struct TValueRules {
         if (found != copies.end())
             return found->second;
         e.CheckStackDepth();
+        // Shared sub-lists can make a copy far larger than its source.
+        e.CheckInterruption();
         const TEvalValue copy = e.NewCollection(value.ValueType);
         copies.emplace(value.Ref.Get(), copy);
         if (value.ValueType == TLista) {
@@ -93,6 +97,7 @@ struct TValueRules {
             for (int i = 0; i < source.Count(); ++i)
                 copy.Record()->Add(source.Variable(i)->Name, Copy(e, source.Variable(i)->Value, copies));
         }
+        copies.erase(value.Ref.Get());
         return copy;
     }
 };

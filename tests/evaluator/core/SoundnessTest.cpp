@@ -102,6 +102,11 @@ TEST(Soundness, LoopsAskTheInterruptionCheck)
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("l = #(1); LAplica(l; {LAñade(l; 1)})")), QStringLiteral("error 1: Proceso interrumpido por el usuario"))
         << "a block that keeps growing its list";
     EXPECT_EQ(calls, 1000);
+    calls = 0;
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("a = #(1); i = 0; mientras {i < 16} haz {a = #(a; a); i = i + 1}; Clona(a); 'copiada'")),
+              QStringLiteral("error 1: Proceso interrumpido por el usuario"))
+        << "a copy that makes each of 2^17 sub-lists";
+    EXPECT_EQ(calls, 1000);
     SetInterruptionCheck({});
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("i = 0; mientras {i < 3000} haz {i = i + 1}; i")), QStringLiteral("3.000"));
 }

@@ -143,6 +143,9 @@ TEST(ValueBuiltins, CopiesAndEvaluation)
     RunCases({
         {"Clona copies nested lists", "a = #(1; #(2)); b = Clona(a); b[2][1] = 5; #(a; b)", "#(#(1;#(2));#(1;#(5)))"},
         {"Clona copies records", "r = #[a: 1]; s = Clona(r); s.a = 2; r.a", "1"},
+        {"Clona copies a shared sub-list for each item", "s = #(1); a = #(s; s); b = Clona(a); LAñade(b[1]; 2); b[2]", "#(1)"},
+        {"Clona copies a shared record for each field", "s = #[x: 1]; r = #[a: s; b: s]; c = Clona(r); c.a.x = 2; c.b.x", "1"},
+        {"Clona of a list that contains itself", "l = #(1); LAñade(l; l); m = Clona(l); LAñade(m; 3); #(LTamaño(l); LTamaño(m[2]))", "#(2;3)"},
         {"Clona of a plain value", "Clona(5)", "5"},
         {"Evalúa", "Evalúa('1 + 2')", "3"},
         {"Evalua without the accent shares the variables", "evalua('x = 5'); x", "5"},
