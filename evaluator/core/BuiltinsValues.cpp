@@ -5,6 +5,7 @@
 #include "framework/core/SpanishLocale.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -207,16 +208,19 @@ void DestruirVariable(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
     e.DeleteVariable(args.Get(0).Text);
 }
 
-// The variables the patterns select, in selection order; held, so that
-// changing the table leaves the list intact.
+// The variables the patterns select, in the order of the patterns, each
+// once however many patterns select it; held, so that changing the table
+// leaves the list intact.
 std::vector<TEvalPtr<TEvalVariable>> Selected(TBuiltinCall& e, const QString& patterns)
 {
-    // Sorted like the table, so gathering a large selection stays cheap.
-    TEvalNamedValueList selection(false, true);
+    TEvalNamedValueList selection(false, false);
     e.SelectVariables(selection, patterns);
     std::vector<TEvalPtr<TEvalVariable>> variables;
-    for (int i = 0; i < selection.Count(); ++i)
-        variables.emplace_back(selection.Variable(i));
+    std::unordered_set<const TEvalVariable*> seen;
+    for (int i = 0; i < selection.Count(); ++i) {
+        if (seen.insert(selection.Variable(i)).second)
+            variables.emplace_back(selection.Variable(i));
+    }
     return variables;
 }
 
