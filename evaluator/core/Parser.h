@@ -23,8 +23,9 @@ using TEvalFindFunctionEvent = std::function<bool(TEvaluator* sender, const QStr
 using TEvalExecFunctionEvent = std::function<TEvalValue(TEvaluator* sender, int idFn, const TEvalValueList& args)>;
 using TMoverControlEvent = std::function<void(TEvaluator* sender, int aNumero, bool aSiguiente)>;
 
-// Process-wide: asked by loops between iterations; true interrupts the run
-// with error 1. The application installs the Ctrl+Break check.
+// Process-wide: asked between the turns of loops and of long built-in work
+// (LAplica, Clona); true interrupts the run with error 1. A program with
+// windows installs the Ctrl+Break check, vlscript its Ctrl+C.
 void SetInterruptionCheck(std::function<bool()> check);
 
 // Process-wide, off by default: a failing run that is neither silent nor
