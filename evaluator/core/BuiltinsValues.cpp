@@ -11,27 +11,27 @@
 
 namespace {
 
-void Nada(TBuiltinCall& evaluator, TEvalValueList& args, TEvalValue&)
+void Nada(TBuiltinCall& call, TEvalValueList& args, TEvalValue&)
 {
-    evaluator.CheckArgCount(args, {0});
+    call.CheckArgCount(args, {0});
 }
 
-void Cierto(TBuiltinCall& evaluator, TEvalValueList& args, TEvalValue& result)
+void Cierto(TBuiltinCall& call, TEvalValueList& args, TEvalValue& result)
 {
-    evaluator.CheckArgCount(args, {0});
+    call.CheckArgCount(args, {0});
     result = TEvalValue::FromLogic(true);
 }
 
-void Falso(TBuiltinCall& evaluator, TEvalValueList& args, TEvalValue& result)
+void Falso(TBuiltinCall& call, TEvalValueList& args, TEvalValue& result)
 {
-    evaluator.CheckArgCount(args, {0});
+    call.CheckArgCount(args, {0});
     result = TEvalValue::FromLogic(false);
 }
 
 template <quint8 Code>
-void TypeConstant(TBuiltinCall& evaluator, TEvalValueList& args, TEvalValue& result)
+void TypeConstant(TBuiltinCall& call, TEvalValueList& args, TEvalValue& result)
 {
-    evaluator.CheckArgCount(args, {0});
+    call.CheckArgCount(args, {0});
     result = TEvalValue::FromTypeCode(Code);
 }
 
