@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 vlscript=${1:-../../build}/tools/vlscript/vlscript
 [ -x "$vlscript" ] || { echo "vlscript not built: $vlscript" >&2; exit 1; }
+# The system's interpreter: a version-manager shim first on PATH would add
+# its own start-up to every Python run.
+python=$(PATH=$(getconf PATH) command -v python3) || { echo "python3 not found on the system path" >&2; exit 1; }
 
 best_of_three() {
     local best=""
@@ -24,7 +27,7 @@ printf '%-10s %10s %10s %10s %9s %9s\n' workload script_ms lua_ms python_ms vs_p
 for w in counting fibonacci text records lists sorting textfns dates; do
     v=$(best_of_three "$vlscript" "scripts/$w.vl")
     l=$(best_of_three lua5.4 "scripts/$w.lua")
-    p=$(best_of_three python3 "scripts/$w.py")
+    p=$(best_of_three "$python" "scripts/$w.py")
     printf '%-10s %10d %10d %10d %9s %9s\n' "$w" "$v" "$l" "$p" \
         "$(awk -v a="$v" -v b="$p" 'BEGIN { printf "%.2f", a / (b ? b : 1) }')" \
         "$(awk -v a="$v" -v b="$l" 'BEGIN { printf "%.2f", a / (b ? b : 1) }')"

@@ -1,12 +1,64 @@
 #include "evaluator/core/BuiltinSupport.h"
 
-#include "evaluator/core/EvalHost.h"
 #include "evaluator/core/Parser.h"
 #include "framework/core/SpanishLocale.h"
 #include "framework/core/TextCodec.h"
 
 #include <cmath>
 #include <limits>
+
+void TBuiltinCall::CheckArgCount(const TEvalValueList& args, std::initializer_list<int> allowed) { e_.CheckArgCount(args, allowed); }
+void TBuiltinCall::CheckArgTypes(const TEvalValueList& args, std::initializer_list<quint8> expected) { e_.CheckArgTypes(args, expected); }
+void TBuiltinCall::CheckType(quint8 found, quint8 expected) { e_.CheckType(found, expected); }
+void TBuiltinCall::CheckTypeIn(quint8 found, std::initializer_list<quint8> allowed) { e_.CheckTypeIn(found, allowed); }
+void TBuiltinCall::RejectType(quint8 type) { e_.RejectType(type); }
+
+void TBuiltinCall::RaiseError(TEvalError code) { e_.RaiseError(code); }
+void TBuiltinCall::RaiseError(TEvalError code, const QString& detail) { e_.RaiseError(code, detail); }
+void TBuiltinCall::RaiseErrorText(TEvalError code, const QString& text) { e_.RaiseErrorText(code, text); }
+
+TEvalValue TBuiltinCall::NewCollection(quint8 type) { return e_.NewCollection(type); }
+bool TBuiltinCall::ValuesEqual(const TEvalValue& a, const TEvalValue& b) { return e_.ValuesEqual(a, b); }
+int TBuiltinCall::CompareValues(const TEvalValue& a, const TEvalValue& b) { return e_.CompareValues(a, b); }
+TEvalValue TBuiltinCall::DeepCopy(const TEvalValue& value) { return e_.DeepCopy(value); }
+
+void TBuiltinCall::ExecuteBlock(const TEvalValue& block, TEvalValue& result) { e_.ExecuteBlock(block, result); }
+void TBuiltinCall::EvaluateText(const QString& text, TEvalValue& result) { e_.EvaluateText(text, result); }
+void TBuiltinCall::CheckInterruption() { e_.CheckInterruption(); }
+void TBuiltinCall::SetExtendedMode(bool on) { e_.SetExtendedMode(on); }
+
+TEvalNamedValueList& TBuiltinCall::Variables() { return e_.Variables(); }
+TEvalVariable* TBuiltinCall::FindVariable(const QString& name) { return e_.FindVariable(name); }
+TEvalValue TBuiltinCall::GetVariableValue(const QString& name) { return e_.GetVariableValue(name); }
+TEvalVariable* TBuiltinCall::SetVariable(const QString& name, const TEvalValue& value) { return e_.SetVariable(name, value); }
+void TBuiltinCall::DeleteVariable(const QString& name) { e_.DeleteVariable(name); }
+void TBuiltinCall::SelectVariables(TEvalNamedValueList& target, const QString& patterns) { e_.SelectVariables(target, patterns); }
+const QString& TBuiltinCall::VariablePrefix() { return e_.VariablePrefix(); }
+void TBuiltinCall::SetVariablePrefix(const QString& prefix) { e_.SetVariablePrefix(prefix); }
+
+TEvalPrintTarget* TBuiltinCall::PrintTarget() { return e_.PrintTarget(); }
+
+void TBuiltinCall::MoverControl(int number, bool next)
+{
+    if (const TMoverControlEvent& handler = e_.OnMoverControl())
+        handler(&e_, number, next);
+}
+
+TEvDatabaseType TBuiltinCall::DatabaseType() { return e_.DatabaseType(); }
+const QString& TBuiltinCall::DatabaseName() { return e_.DatabaseName(); }
+TVlConnectionCS* TBuiltinCall::SQLConnection() { return e_.SQLConnection(); }
+const TObjectEvalList& TBuiltinCall::DataSetList() { return e_.DataSetList(); }
+TObjectEvalList& TBuiltinCall::EditDataSetList() { return e_.EditDataSetList(); }
+const TGetActualEvent& TBuiltinCall::OnGetActual() { return e_.OnGetActual(); }
+const TWriteActualEvent& TBuiltinCall::OnWriteActual() { return e_.OnWriteActual(); }
+const TObjectEvent& TBuiltinCall::OnObject() { return e_.OnObject(); }
+
+int TBuiltinCall::FindObjectIndex(const QString& kind, const QString& name) { return e_.FindObjectIndex(kind, name); }
+void TBuiltinCall::RemoveObject(const QString& kind, const QString& name) { e_.RemoveObject(kind, name); }
+void TBuiltinCall::RemoveObjectAt(int index) { e_.RemoveObjectAt(index); }
+TEvalObjectRegistry& TBuiltinCall::ObjectRegistry() { return e_.ObjectRegistry(); }
+int TBuiltinCall::ExistingObjectIndex(const QString& kind, const QString& name) { return e_.ExistingObjectIndex(kind, name); }
+void TBuiltinCall::RaiseObjectTaken(const QString& kind, const QString& name) { e_.RaiseObjectTaken(kind, name); }
 
 int IntArg(const TEvalValue& value)
 {
@@ -54,13 +106,13 @@ bool NumericTextValue(const QString& text, double& value)
     return IsNumericText(text) && TryStrToFloat(WithoutThousands(text).trimmed(), value);
 }
 
-QString CharacterOfCode(TEvaluator& evaluator, const TEvalValue& code)
+QString CharacterOfCode(TBuiltinCall& call, const TEvalValue& code)
 {
     const int n = IntArg(code);
     if (n >= 0 && n <= 255)
         return DecodeWindows1252(QByteArray(1, static_cast<char>(n)));
     const char32_t point = static_cast<char32_t>(n);
     if (n < 0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-        evaluator.RaiseError(2, QStringLiteral("Código de carácter erróneo: %1").arg(n));
+        call.RaiseErrorText(erIndex, QStringLiteral("Código de carácter erróneo: %1").arg(n));
     return QString::fromUcs4(&point, 1);
 }

@@ -7,11 +7,6 @@
 
 #include <span>
 
-struct TBuiltinEntry {
-    const char* name; // as written in the keyword table
-    TEvalBuiltin fn;
-};
-
 // Constants, types, conversions, evaluation and variables.
 std::span<const TBuiltinEntry> ValueBuiltins();
 // Numbers, rounding, number formats and number words.

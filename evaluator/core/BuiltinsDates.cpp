@@ -4,7 +4,6 @@
 #include "evaluator/core/Builtins.h"
 
 #include "evaluator/core/BuiltinSupport.h"
-#include "evaluator/core/Parser.h"
 #include "framework/core/DateFormat.h"
 #include "framework/core/DateUtils.h"
 #include "framework/core/SpanishLocale.h"
@@ -19,7 +18,7 @@ namespace {
 constexpr double kMostSeconds = 9e18;
 
 // The one date text of a function that takes nothing else.
-TDateTime OnlyDate(TEvaluator& e, TEvalValueList& args)
+TDateTime OnlyDate(TBuiltinCall& e, TEvalValueList& args)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
@@ -27,7 +26,7 @@ TDateTime OnlyDate(TEvaluator& e, TEvalValueList& args)
 }
 
 // Now through a pattern that falls back to `fallback` when absent or blank.
-void FormattedNow(TEvaluator& e, TEvalValueList& args, TEvalValue& result, const QString& fallback)
+void FormattedNow(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result, const QString& fallback)
 {
     e.CheckArgCount(args, {0, 1});
     e.CheckArgTypes(args, {TTexto});
@@ -36,7 +35,7 @@ void FormattedNow(TEvaluator& e, TEvalValueList& args, TEvalValue& result, const
 }
 
 // A date, or a date and a time, with the format first when there are two.
-void FormattedArg(TEvaluator& e, TEvalValueList& args, TEvalValue& result, const QString& fallback,
+void FormattedArg(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result, const QString& fallback,
                   TDateTime (*read)(const TEvalValue&))
 {
     e.CheckArgCount(args, {1, 2});
@@ -56,7 +55,7 @@ TDateTime MomentArg(const QString& text)
     throw EConvertError(u'\'' + text + QStringLiteral("' no es una fecha y hora válida"));
 }
 
-QString HoursBetween(TEvaluator& e, const TEvalValue& from, const TEvalValue& to)
+QString HoursBetween(TBuiltinCall& e, const TEvalValue& from, const TEvalValue& to)
 {
     e.CheckType(from.ValueType, TTexto);
     e.CheckType(to.ValueType, TTexto);
@@ -90,45 +89,45 @@ int DaysInYearOf(TDateTime date)
     return QDate::isLeapYear(YearNumber(date)) ? 366 : 365;
 }
 
-void FechaHoy(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void FechaHoy(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {0});
     result = TEvalValue::FromText(ShortDate(EvalNow()));
 }
 
-void FechaHoraActual(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void FechaHoraActual(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     FormattedNow(e, args, result, QStringLiteral("dd/mm/yyyy hh:nn:ss"));
 }
 
-void HoraActual(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void HoraActual(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     FormattedNow(e, args, result, QStringLiteral("hh:nn:ss"));
 }
 
-void FechaEnTexto(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void FechaEnTexto(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TNumero});
     result = TEvalValue::FromText(ShortDate(std::nearbyint(args.Get(0).Number)));
 }
 
-void FechaEnNumero(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void FechaEnNumero(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     result = TEvalValue::FromNumber(OnlyDate(e, args));
 }
 
-void FormateaFecha(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void FormateaFecha(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     FormattedArg(e, args, result, QStringLiteral("ddddd"), DateArg);
 }
 
-void FormateaFechaHora(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void FormateaFechaHora(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     FormattedArg(e, args, result, QStringLiteral("ddddd t"), DateTimeArg);
 }
 
-void DiferenciaEnDias(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void DiferenciaEnDias(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TTexto, TTexto});
@@ -137,7 +136,7 @@ void DiferenciaEnDias(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 
 // Two texts give one time text; two lists of texts give a list of them,
 // pair by pair.
-void DiferenciaEnHoras(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void DiferenciaEnHoras(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     const TEvalValue from = args.Get(0);
@@ -149,14 +148,14 @@ void DiferenciaEnHoras(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     const TEvalValueList& froms = *from.List();
     const TEvalValueList& tos = *to.List();
     if (froms.Count() != tos.Count())
-        e.RaiseError(2, QStringLiteral("Las dos listas deben tener el mismo número de elementos"));
+        e.RaiseErrorText(erIndex, QStringLiteral("Las dos listas deben tener el mismo número de elementos"));
     const TEvalValue list = e.NewCollection(TLista);
     for (int i = 0; i < froms.Count(); ++i)
         list.List()->Add(TEvalValue::FromText(HoursBetween(e, froms.Get(i), tos.Get(i))));
     result = list;
 }
 
-void HoraEnTexto(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void HoraEnTexto(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TNumero});
@@ -166,26 +165,26 @@ void HoraEnTexto(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromText(SecondsToText(static_cast<qint64>(seconds)));
 }
 
-void HoraEnNumero(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void HoraEnNumero(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
     result = TEvalValue::FromNumber(static_cast<double>(TextToSeconds(args.Get(0).Text)));
 }
 
-void FormateaHoras(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void FormateaHoras(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TNumero});
     result = TEvalValue::FromText(HoursText(args.Get(0).Number));
 }
 
-void EsAnoBisiesto(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void EsAnoBisiesto(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     result = TEvalValue::FromLogic(QDate::isLeapYear(YearNumber(OnlyDate(e, args))));
 }
 
-void EsMismoMes(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void EsMismoMes(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TTexto, TTexto});
@@ -193,13 +192,13 @@ void EsMismoMes(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 }
 
 template <TDateTime (*Of)(TDateTime)>
-void DateOfDate(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void DateOfDate(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     result = TEvalValue::FromText(ShortDate(Of(OnlyDate(e, args))));
 }
 
 template <int (*Of)(TDateTime)>
-void NumberOfDate(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void NumberOfDate(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     result = TEvalValue::FromNumber(Of(OnlyDate(e, args)));
 }

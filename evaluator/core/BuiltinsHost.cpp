@@ -1,30 +1,29 @@
 #include "evaluator/core/Builtins.h"
 
 #include "evaluator/core/BuiltinSupport.h"
-#include "evaluator/core/Parser.h"
 #include "framework/core/TextUtils.h"
 
 namespace {
 
-void Mensaje(TEvaluator& evaluator, TEvalValueList& args, TEvalValue&)
+void Mensaje(TBuiltinCall& call, TEvalValueList& args, TEvalValue&)
 {
-    evaluator.CheckArgCount(args, {1});
+    call.CheckArgCount(args, {1});
     EvalUserInterface().ShowMessage(ValueToText(args.Get(0)));
 }
 
 // A cancelled question ends the whole run, unseen.
-void Pregunta(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
+void Pregunta(TBuiltinCall& call, TEvalValueList& args, TEvalValue& result)
 {
-    evaluator.CheckArgCount(args, {1, 2});
+    call.CheckArgCount(args, {1, 2});
     QString answer = args.Count() == 2 ? ValueToText(args.Get(1)) : QString();
     if (!EvalUserInterface().AskText(QStringLiteral("Pregunta"), ValueToText(args.Get(0)), answer))
         throw EAbort();
     result = TEvalValue::FromText(answer);
 }
 
-void Confirma(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
+void Confirma(TBuiltinCall& call, TEvalValueList& args, TEvalValue& result)
 {
-    evaluator.CheckArgCount(args, {1});
+    call.CheckArgCount(args, {1});
     const TEvalConfirmation answer = EvalUserInterface().Confirm(ValueToText(args.Get(0)));
     if (answer == ecCancel)
         throw EAbort();
@@ -32,41 +31,40 @@ void Confirma(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
 }
 
 // Not an evaluation error: the exception leaves the run for its caller.
-void Error(TEvaluator& evaluator, TEvalValueList& args, TEvalValue&)
+void Error(TBuiltinCall& call, TEvalValueList& args, TEvalValue&)
 {
-    evaluator.CheckArgCount(args, {1});
+    call.CheckArgCount(args, {1});
     const QString text = ValueToText(args.Get(0));
     if (IsBlank(text))
         throw EAbort();
     throw Exception(text);
 }
 
-void Imprimir(TEvaluator& evaluator, TEvalValueList& args, TEvalValue&)
+void Imprimir(TBuiltinCall& call, TEvalValueList& args, TEvalValue&)
 {
-    evaluator.CheckArgCount(args, {1});
-    evaluator.CheckArgTypes(args, {TTexto});
-    if (TEvalPrintTarget* target = evaluator.PrintTarget())
+    call.CheckArgCount(args, {1});
+    call.CheckArgTypes(args, {TTexto});
+    if (TEvalPrintTarget* target = call.PrintTarget())
         target->Lines.append(args.Get(0).Text);
 }
 
-void PararImpresion(TEvaluator& evaluator, TEvalValueList&, TEvalValue&)
+void PararImpresion(TBuiltinCall& call, TEvalValueList&, TEvalValue&)
 {
-    if (TEvalPrintTarget* target = evaluator.PrintTarget())
+    if (TEvalPrintTarget* target = call.PrintTarget())
         target->StopRequested = true;
 }
 
 template <bool Next>
-void MoverControl(TEvaluator& evaluator, TEvalValueList& args, TEvalValue&)
+void MoverControl(TBuiltinCall& call, TEvalValueList& args, TEvalValue&)
 {
-    evaluator.CheckArgCount(args, {1});
-    evaluator.CheckArgTypes(args, {TNumero});
-    if (evaluator.OnMoverControl())
-        evaluator.OnMoverControl()(&evaluator, IntArg(args.Get(0)), Next);
+    call.CheckArgCount(args, {1});
+    call.CheckArgTypes(args, {TNumero});
+    call.MoverControl(IntArg(args.Get(0)), Next);
 }
 
-void UsuarioActual(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
+void UsuarioActual(TBuiltinCall& call, TEvalValueList& args, TEvalValue& result)
 {
-    evaluator.CheckArgCount(args, {0});
+    call.CheckArgCount(args, {0});
     if (const std::optional<QString> user = EvalCurrentUser())
         result = TEvalValue::FromText(*user);
 }

@@ -4,7 +4,6 @@
 #include "evaluator/core/Builtins.h"
 
 #include "evaluator/core/BuiltinSupport.h"
-#include "evaluator/core/Parser.h"
 
 #include <cmath>
 #include <limits>
@@ -23,20 +22,20 @@ int ZeroBased(int position)
     return position == std::numeric_limits<int>::min() ? position : position - 1;
 }
 
-void LCrea(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void LCrea(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {0});
     result = e.NewCollection(TLista);
 }
 
-void LTamano(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void LTamano(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TLista});
     result = TEvalValue::FromNumber(ListArg(args, 0).Count());
 }
 
-void LAnade(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void LAnade(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TLista, TNada});
@@ -44,14 +43,14 @@ void LAnade(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 }
 
 // Out of range, the list's own index error leaves the run.
-void LInserta(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void LInserta(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {3});
     e.CheckArgTypes(args, {TLista, TNumero, TNada});
     ListArg(args, 0).Insert(ZeroBased(IntArg(args.Get(1))), args.Get(2));
 }
 
-void LQuita(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void LQuita(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TLista, TNumero});
@@ -59,18 +58,18 @@ void LQuita(TEvaluator& e, TEvalValueList& args, TEvalValue&)
     const double position = args.Get(1).Number;
     // Written so that NaN fails too.
     if (!(position == std::trunc(position) && position >= 1 && position <= list.Count()))
-        e.RaiseError(2, QStringLiteral("Fuente"));
+        e.RaiseErrorText(erIndex, QStringLiteral("Fuente"));
     list.Delete(static_cast<int>(position) - 1);
 }
 
-void LBorra(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void LBorra(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TLista});
     ListArg(args, 0).Clear();
 }
 
-void LPosicion(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void LPosicion(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2, 3});
     e.CheckArgTypes(args, {TLista, TNada});
@@ -98,7 +97,7 @@ const TEvalValue& SortKey(const TEvalValue& item)
     return list.Count() > 0 ? list.Holder(0)->Value : nothing;
 }
 
-int CompareKeys(TEvaluator& e, const TEvalValue& a, const TEvalValue& b)
+int CompareKeys(TBuiltinCall& e, const TEvalValue& a, const TEvalValue& b)
 {
     if (a.ValueType != b.ValueType)
         return int(a.ValueType) - int(b.ValueType);
@@ -111,7 +110,7 @@ int CompareKeys(TEvaluator& e, const TEvalValue& a, const TEvalValue& b)
 // transitive, and an unbounded scan could then run off the range. The
 // smaller side is sorted by recursion and the larger one by the loop, which
 // bounds the depth by log2 of the count.
-void QuickSort(TEvaluator& e, TEvalValueList& list, int low, int high)
+void QuickSort(TBuiltinCall& e, TEvalValueList& list, int low, int high)
 {
     while (low < high) {
         const TEvalValue pivot = SortKey(list.Holder(low + (high - low) / 2)->Value);
@@ -139,7 +138,7 @@ void QuickSort(TEvaluator& e, TEvalValueList& list, int low, int high)
     }
 }
 
-void LOrdena(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void LOrdena(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TLista});
@@ -149,7 +148,7 @@ void LOrdena(TEvaluator& e, TEvalValueList& args, TEvalValue&)
 
 // The count is read again on every turn: the block may add or remove items,
 // so only the interruption check ends a block that keeps adding.
-void LAplica(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void LAplica(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TLista, TBloque});
@@ -167,7 +166,7 @@ void LAplica(TEvaluator& e, TEvalValueList& args, TEvalValue&)
 
 // A text that looks numeric but does not read as a number ("1,2,3") stays
 // a text.
-void LConvierte(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void LConvierte(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TLista});
@@ -200,7 +199,7 @@ QStringList TextLines(const QString& text)
 }
 
 // File failures are not evaluation errors: they leave the run.
-void LCarga(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void LCarga(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TLista, TTexto});
@@ -213,7 +212,7 @@ void LCarga(TEvaluator& e, TEvalValueList& args, TEvalValue&)
         list.Add(TEvalValue::FromText(line));
 }
 
-void LGraba(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void LGraba(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TLista, TTexto});
@@ -227,7 +226,7 @@ void LGraba(TEvaluator& e, TEvalValueList& args, TEvalValue&)
 }
 
 // A name already in the record fails with the record's own duplicate error.
-void RAnade(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void RAnade(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2, 3});
     e.CheckArgTypes(args, {TRegistro, TTexto});

@@ -1,7 +1,6 @@
 #include "evaluator/core/Builtins.h"
 
 #include "evaluator/core/BuiltinSupport.h"
-#include "evaluator/core/Parser.h"
 #include "framework/core/NumberFormat.h"
 #include "framework/core/NumberUtils.h"
 #include "framework/core/NumberWords.h"
@@ -15,12 +14,12 @@ namespace {
 
 // The platform raised these from the floating-point unit; here they are
 // found in the result.
-double Checked(TEvaluator& e, double result)
+double Checked(TBuiltinCall& e, double result)
 {
     if (std::isnan(result))
-        throw EMathError(TEvaluator::ErrorMessage(19));
+        throw EMathError(EvalErrorMessage(erMath));
     if (std::isinf(result))
-        e.RaiseError(16, TEvaluator::ErrorMessage(16));
+        e.RaiseError(erOverflow);
     return result;
 }
 
@@ -84,10 +83,10 @@ double ToMultiple(double n, double factor)
 double Logarithm(double base, double x)
 {
     if (x == 0 || base == 0)
-        throw EZeroDivide(TEvaluator::ErrorMessage(15));
+        throw EZeroDivide(EvalErrorMessage(erZeroDivide));
     const double result = LogBase(x, base);
     if (std::isinf(result)) // base 1
-        throw EZeroDivide(TEvaluator::ErrorMessage(15));
+        throw EZeroDivide(EvalErrorMessage(erZeroDivide));
     return result;
 }
 
@@ -102,7 +101,7 @@ double Larger(double a, double b)
 }
 
 template <double (*Fn)(double)>
-void Unary(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Unary(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TNumero});
@@ -110,20 +109,20 @@ void Unary(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 }
 
 template <double (*Fn)(double, double)>
-void Binary(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Binary(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TNumero, TNumero});
     result = TEvalValue::FromNumber(Checked(e, Fn(args.Get(0).Number, args.Get(1).Number)));
 }
 
-void Pi(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Pi(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {0});
     result = TEvalValue::FromNumber(std::numbers::pi);
 }
 
-void RedondeoDec(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void RedondeoDec(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TNumero, TNumero});
@@ -131,17 +130,17 @@ void RedondeoDec(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 }
 
 // A result that flushes to zero lost every digit, as a product does.
-void Potencia(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Potencia(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TNumero, TNumero});
     const double power = Checked(e, PowerOf(args.Get(0).Number, args.Get(1).Number));
     if (power == 0)
-        e.RaiseError(17, TEvaluator::ErrorMessage(17));
+        e.RaiseError(erUnderflow);
     result = TEvalValue::FromNumber(power);
 }
 
-void Formatea(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Formatea(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1, 2});
     e.CheckArgTypes(args, {TNumero});
@@ -155,7 +154,7 @@ void Formatea(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 // More zeros than this would only pad beyond what a double holds.
 constexpr int kMostPriceDecimals = 100;
 
-void FormateaPrecio(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void FormateaPrecio(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1, 2, 3, 4});
     e.CheckArgTypes(args, {TNumero});
@@ -175,7 +174,7 @@ void FormateaPrecio(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromText(FormatFloat(pattern, n));
 }
 
-void EnLetra(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void EnLetra(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TNumero});
@@ -183,7 +182,7 @@ void EnLetra(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromText(CapitalizeFirst(NumberToWords(n, true, true)));
 }
 
-void EnLetraF(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void EnLetraF(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TNumero});

@@ -1,15 +1,15 @@
 #include "evaluator/core/Builtins.h"
 
-#include "evaluator/core/Parser.h"
+#include "evaluator/core/BuiltinSupport.h"
 #include "evaluator/core/Restriction.h"
 
 namespace {
 
 // Errors of the restriction text leave the script as they are.
-void CumpleRestriccion(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
+void CumpleRestriccion(TBuiltinCall& call, TEvalValueList& args, TEvalValue& result)
 {
-    evaluator.CheckArgCount(args, {2});
-    evaluator.CheckArgTypes(args, {TNada, TTexto});
+    call.CheckArgCount(args, {2});
+    call.CheckArgTypes(args, {TNada, TTexto});
     const TEvalValue value = args.Get(0);
     switch (value.ValueType) {
     case TNumero:
@@ -18,7 +18,7 @@ void CumpleRestriccion(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& 
     case TFecha:
         break;
     default:
-        evaluator.RejectType(value.ValueType);
+        call.RejectType(value.ValueType);
     }
     result = TEvalValue::FromLogic(TParserRestricionEvaluador(value, args.Get(1).Text).Matches());
 }

@@ -1,7 +1,6 @@
 #include "evaluator/core/Barcode.h"
 #include "evaluator/core/BuiltinSupport.h"
 #include "evaluator/core/Builtins.h"
-#include "evaluator/core/Parser.h"
 #include "framework/core/ListUtils.h"
 #include "framework/core/RtfText.h"
 #include "framework/core/TaxId.h"
@@ -21,10 +20,10 @@ namespace {
 // refused rather than allowed to exhaust the memory.
 constexpr qint64 kMaxTextLength = 10'000'000;
 
-void CheckTextLength(TEvaluator& e, qint64 length)
+void CheckTextLength(TBuiltinCall& e, qint64 length)
 {
     if (length > kMaxTextLength)
-        e.RaiseError(2, QStringLiteral("Texto demasiado largo (máximo 10.000.000 caracteres)"));
+        e.RaiseErrorText(erIndex, QStringLiteral("Texto demasiado largo (máximo 10.000.000 caracteres)"));
 }
 
 // The characters at positions `from` to `to` that exist.
@@ -36,7 +35,7 @@ QString Slice(const QString& text, qint64 from, qint64 to)
 }
 
 template <QString (*Transform)(const QString&)>
-void TextToText(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TextToText(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
@@ -44,7 +43,7 @@ void TextToText(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 }
 
 template <bool (*Test)(const QString&)>
-void TextToLogic(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TextToLogic(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
@@ -66,7 +65,7 @@ QString FirstUpper(const QString& text)
     return CapitalizeFirst(text.toLower());
 }
 
-void TxTamano(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxTamano(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
@@ -75,7 +74,7 @@ void TxTamano(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 
 // An empty fill text has no character to pad with: the text stays as it is.
 template <bool AtLeft>
-void Pad(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Pad(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {3});
     e.CheckArgTypes(args, {TTexto, TTexto, TNumero});
@@ -93,7 +92,7 @@ void Pad(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 
 // An empty old text occurs nowhere, so nothing is replaced. Built piece by
 // piece: replacing in place moves the tail once per match.
-void TxReemplaza(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxReemplaza(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {3});
     e.CheckArgTypes(args, {TTexto, TTexto, TTexto});
@@ -116,7 +115,7 @@ void TxReemplaza(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromText(out);
 }
 
-void TxSustituye(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxSustituye(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {3});
     e.CheckArgTypes(args, {TTexto, TTexto, TTexto});
@@ -140,7 +139,7 @@ void TxSustituye(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 enum TTrimSides { tsLeft = 1, tsRight = 2, tsBoth = 3 };
 
 template <int Sides>
-void Trim(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Trim(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1, 2});
     e.CheckArgTypes(args, {TTexto});
@@ -165,7 +164,7 @@ void Trim(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 }
 
 // An empty text is not looked for: it gives 0 like any text that is absent.
-void TxPosicion(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxPosicion(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TTexto, TTexto});
@@ -173,14 +172,14 @@ void TxPosicion(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromNumber(sub.isEmpty() ? 0.0 : double(args.Get(0).Text.indexOf(sub) + 1));
 }
 
-void TxIzquierda(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxIzquierda(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TTexto, TNumero});
     result = TEvalValue::FromText(Slice(args.Get(0).Text, 1, IntArg(args.Get(1))));
 }
 
-void TxDerecha(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxDerecha(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TTexto, TNumero});
@@ -189,7 +188,7 @@ void TxDerecha(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 }
 
 // A negative position counts from the end: -1 is the last character.
-void TxDesdeHasta(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxDesdeHasta(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {3});
     e.CheckArgTypes(args, {TTexto, TNumero, TNumero});
@@ -198,7 +197,7 @@ void TxDesdeHasta(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromText(Slice(text, position(IntArg(args.Get(1))), position(IntArg(args.Get(2)))));
 }
 
-void TxTrozo(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxTrozo(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2, 3});
     e.CheckArgTypes(args, {TTexto, TNumero});
@@ -209,7 +208,7 @@ void TxTrozo(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromText(Slice(text, from, to));
 }
 
-void TxBorra(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxBorra(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2, 3});
     e.CheckArgTypes(args, {TTexto, TNumero});
@@ -224,7 +223,7 @@ void TxBorra(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromText(Slice(text, 1, from - 1) + Slice(text, from + count, text.size()));
 }
 
-void TxReplica(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxReplica(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TTexto, TNumero});
@@ -236,7 +235,7 @@ void TxReplica(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 
 // Words are split by the first character of the separator. An empty
 // separator splits nothing: a text is then one word, an empty text none.
-void TxCuantasPalabras(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxCuantasPalabras(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TTexto, TTexto});
@@ -246,7 +245,7 @@ void TxCuantasPalabras(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromNumber(count);
 }
 
-void TxPalabra(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxPalabra(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {3});
     e.CheckArgTypes(args, {TTexto, TTexto, TNumero});
@@ -262,7 +261,7 @@ void TxPalabra(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromText(GetWord(text, separator[0], index));
 }
 
-void TxRestoPalabras(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxRestoPalabras(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {3});
     e.CheckArgTypes(args, {TTexto, TTexto, TNumero});
@@ -270,7 +269,7 @@ void TxRestoPalabras(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromText(separator.isEmpty() ? QString() : RestAfterWord(args.Get(0).Text, separator[0], IntArg(args.Get(2))));
 }
 
-void TxEmpaqueta(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxEmpaqueta(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TLista, TTexto});
@@ -287,7 +286,7 @@ void TxEmpaqueta(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 }
 
 // An empty separator occurs nowhere: the whole text is the only item.
-void TxDesempaqueta(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxDesempaqueta(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TTexto, TTexto});
@@ -298,7 +297,7 @@ void TxDesempaqueta(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = list;
 }
 
-void Intro(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Intro(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {0});
     result = TEvalValue::FromText(QStringLiteral("\r\n"));
@@ -306,7 +305,7 @@ void Intro(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 
 // Takes any number of values of any type. A code outside the characters a
 // text can hold is an error rather than a silently different character.
-void Escape(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Escape(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     QString text;
     for (int i = 0; i < args.Count(); ++i) {
@@ -321,7 +320,7 @@ void Escape(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromText(text);
 }
 
-void EnEAN(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void EnEAN(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     result = TEvalValue::FromText(EanBarcodeText(ValueToText(args.Get(0))));

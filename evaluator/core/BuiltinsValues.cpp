@@ -1,47 +1,47 @@
 #include "evaluator/core/Builtins.h"
 
 #include "evaluator/core/BuiltinSupport.h"
-#include "evaluator/core/Parser.h"
 #include "framework/core/ListUtils.h"
 #include "framework/core/SpanishLocale.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace {
 
-void Nada(TEvaluator& evaluator, TEvalValueList& args, TEvalValue&)
+void Nada(TBuiltinCall& call, TEvalValueList& args, TEvalValue&)
 {
-    evaluator.CheckArgCount(args, {0});
+    call.CheckArgCount(args, {0});
 }
 
-void Cierto(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
+void Cierto(TBuiltinCall& call, TEvalValueList& args, TEvalValue& result)
 {
-    evaluator.CheckArgCount(args, {0});
+    call.CheckArgCount(args, {0});
     result = TEvalValue::FromLogic(true);
 }
 
-void Falso(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
+void Falso(TBuiltinCall& call, TEvalValueList& args, TEvalValue& result)
 {
-    evaluator.CheckArgCount(args, {0});
+    call.CheckArgCount(args, {0});
     result = TEvalValue::FromLogic(false);
 }
 
 template <quint8 Code>
-void TypeConstant(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result)
+void TypeConstant(TBuiltinCall& call, TEvalValueList& args, TEvalValue& result)
 {
-    evaluator.CheckArgCount(args, {0});
+    call.CheckArgCount(args, {0});
     result = TEvalValue::FromTypeCode(Code);
 }
 
-void EsNada(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void EsNada(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     result = TEvalValue::FromLogic(args.Get(0).ValueType == TNada);
 }
 
-void Tipo(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Tipo(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     result = TEvalValue::FromTypeCode(args.Get(0).ValueType);
@@ -50,7 +50,7 @@ void Tipo(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 // The type of a value, and of a list the list of its items' types. Built
 // without recursion, so that any depth of nesting is fine; a list met again
 // (or inside itself) gives the same list of types.
-TEvalValue ListTypes(TEvaluator& e, const TEvalValue& value)
+TEvalValue ListTypes(TBuiltinCall& e, const TEvalValue& value)
 {
     if (value.ValueType != TLista)
         return TEvalValue::FromTypeCode(value.ValueType);
@@ -78,13 +78,13 @@ TEvalValue ListTypes(TEvaluator& e, const TEvalValue& value)
     return top;
 }
 
-void TipoLista(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TipoLista(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     result = ListTypes(e, args.Get(0));
 }
 
-void ChequeaTipoItem(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void ChequeaTipoItem(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TLista, TNada});
@@ -93,17 +93,17 @@ void ChequeaTipoItem(TEvaluator& e, TEvalValueList& args, TEvalValue&)
     for (int i = 0; i < list.List()->Count(); ++i) {
         const TEvalValue types = ListTypes(e, list.List()->Get(i));
         if (types.ValueType != expected.ValueType || !e.ValuesEqual(types, expected))
-            e.RaiseError(2, QStringLiteral("Fichero"));
+            e.RaiseErrorText(erIndex, QStringLiteral("Fichero"));
     }
 }
 
-void EnTexto(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void EnTexto(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     result = TEvalValue::FromText(ValueToText(args.Get(0)));
 }
 
-void EnNumero(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void EnNumero(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1, 2});
     e.CheckArgTypes(args, {TTexto});
@@ -119,7 +119,7 @@ void EnNumero(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
 
 // A text that passes the numeric rule may still be no number ("1,2,3");
 // it then stays a text.
-void TxConvierte(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void TxConvierte(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
@@ -130,14 +130,14 @@ void TxConvierte(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
         result = TEvalValue::FromText(WithoutThousands(args.Get(0).Text));
 }
 
-void Caracter(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Caracter(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TNumero});
     result = TEvalValue::FromText(CharacterOfCode(e, args.Get(0)));
 }
 
-void Entrecomillar(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Entrecomillar(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1, 2});
     e.CheckArgTypes(args, {TNada, TTexto});
@@ -166,27 +166,27 @@ void Entrecomillar(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
     result = TEvalValue::FromText(quote + text.replace(quote, quote + quote) + quote);
 }
 
-void Clona(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Clona(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     result = e.DeepCopy(args.Get(0));
 }
 
-void Evalua(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void Evalua(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
     e.EvaluateText(args.Get(0).Text, result);
 }
 
-void ModoExtendido(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void ModoExtendido(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TLogico});
     e.SetExtendedMode(args.Get(0).Logic);
 }
 
-void ResultadoNada(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void ResultadoNada(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TBloque});
@@ -194,34 +194,37 @@ void ResultadoNada(TEvaluator& e, TEvalValueList& args, TEvalValue&)
     e.ExecuteBlock(args.Get(0), discarded);
 }
 
-void ExisteVariable(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void ExisteVariable(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
     result = TEvalValue::FromLogic(e.FindVariable(args.Get(0).Text) != nullptr);
 }
 
-void DestruirVariable(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void DestruirVariable(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
     e.DeleteVariable(args.Get(0).Text);
 }
 
-// The variables the patterns select, in selection order; held, so that
-// changing the table leaves the list intact.
-std::vector<TEvalPtr<TEvalVariable>> Selected(TEvaluator& e, const QString& patterns)
+// The variables the patterns select, in the order of the patterns, each
+// once however many patterns select it; held, so that changing the table
+// leaves the list intact.
+std::vector<TEvalPtr<TEvalVariable>> Selected(TBuiltinCall& e, const QString& patterns)
 {
-    // Sorted like the table, so gathering a large selection stays cheap.
-    TEvalNamedValueList selection(false, true);
+    TEvalNamedValueList selection(false, false);
     e.SelectVariables(selection, patterns);
     std::vector<TEvalPtr<TEvalVariable>> variables;
-    for (int i = 0; i < selection.Count(); ++i)
-        variables.emplace_back(selection.Variable(i));
+    std::unordered_set<const TEvalVariable*> seen;
+    for (int i = 0; i < selection.Count(); ++i) {
+        if (seen.insert(selection.Variable(i)).second)
+            variables.emplace_back(selection.Variable(i));
+    }
     return variables;
 }
 
-std::vector<TEvalPtr<TEvalVariable>> AllVariables(TEvaluator& e)
+std::vector<TEvalPtr<TEvalVariable>> AllVariables(TBuiltinCall& e)
 {
     std::vector<TEvalPtr<TEvalVariable>> variables;
     for (int i = 0; i < e.Variables().Count(); ++i)
@@ -239,7 +242,7 @@ int TableIndex(const TEvalNamedValueList& table, const TEvalVariable* variable)
 // The new name becomes the lookup key too, so the variable is found under
 // the name it shows. A name another variable holds is refused with the
 // table's duplicate error rather than hiding one of the two.
-void RenameVariable(TEvaluator& e, TEvalVariable* variable, const QString& name)
+void RenameVariable(TBuiltinCall& e, TEvalVariable* variable, const QString& name)
 {
     TEvalNamedValueList& table = e.Variables();
     const int at = TableIndex(table, variable);
@@ -256,7 +259,7 @@ QStringList Prefixes(const QString& list)
     return SplitByChar(list, SpanishLocale::ListSeparator);
 }
 
-void DuplicarVars(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void DuplicarVars(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TTexto, TTexto});
@@ -265,7 +268,7 @@ void DuplicarVars(TEvaluator& e, TEvalValueList& args, TEvalValue&)
         e.SetVariable(prefix + variable->Name, variable->Value);
 }
 
-void SustituirVars(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void SustituirVars(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {2, 3});
     e.CheckArgTypes(args, {TTexto, TTexto});
@@ -293,14 +296,14 @@ void SustituirVars(TEvaluator& e, TEvalValueList& args, TEvalValue&)
     }
 }
 
-void RenombrarVars(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void RenombrarVars(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TTexto, TTexto});
     const QStringList olds = Prefixes(args.Get(0).Text);
     const QStringList news = Prefixes(args.Get(1).Text);
     if (olds.size() != news.size())
-        e.RaiseError(2, QStringLiteral("Las dos listas deben tener el mismo número de elementos"));
+        e.RaiseErrorText(erIndex, QStringLiteral("Las dos listas deben tener el mismo número de elementos"));
     QStringList oldKeys;
     for (const QString& old : olds)
         oldKeys << NormalizeName(old);
@@ -314,7 +317,7 @@ void RenombrarVars(TEvaluator& e, TEvalValueList& args, TEvalValue&)
     }
 }
 
-void BorrarVars(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void BorrarVars(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {0, 1});
     e.CheckArgTypes(args, {TTexto});
@@ -331,14 +334,14 @@ void BorrarVars(TEvaluator& e, TEvalValueList& args, TEvalValue&)
     }
 }
 
-void SetVariablePrefix(TEvaluator& e, TEvalValueList& args, TEvalValue&)
+void SetVariablePrefix(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
     e.SetVariablePrefix(args.Get(0).Text);
 }
 
-void GetVariablePrefix(TEvaluator& e, TEvalValueList& args, TEvalValue& result)
+void GetVariablePrefix(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {0});
     result = TEvalValue::FromText(e.VariablePrefix());

@@ -12,6 +12,10 @@
 class TDataSet;
 class TVlConnectionCS;
 
+// The data layer the data functions use: the desktop database or the
+// client/server connection.
+enum TEvDatabaseType { evBDE, evDBExpress };
+
 struct TObjectEval {
     QString Name;
     bool ReadOnly = false;

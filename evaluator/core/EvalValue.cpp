@@ -342,12 +342,14 @@ int TEvalNamedValueList::Store(const QString& key, TEvalVariable* variable, bool
 {
     TEvalPtr<TEvalVariable> keep(variable);
     Changed();
-    bool found = false;
-    const int at = Search(key, found);
+    // An unsorted list (a selection) keeps the order of adding and takes
+    // any entry.
     if (!sorted_) {
         entries_.push_back(Entry{key, std::move(keep)});
         return Count() - 1;
     }
+    bool found = false;
+    const int at = Search(key, found);
     if (found && checkDuplicate)
         throw EListError(QStringLiteral("La lista no admite duplicados"));
     entries_.insert(entries_.begin() + at, Entry{key, std::move(keep)});

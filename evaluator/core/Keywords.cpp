@@ -247,9 +247,9 @@ struct TKeywordIndex {
     }
 };
 
-const TKeywordIndex& Index()
+TKeywordIndex& Index()
 {
-    static const TKeywordIndex index;
+    static TKeywordIndex index;
     return index;
 }
 
@@ -258,6 +258,12 @@ const TKeywordIndex& Index()
 const std::vector<TKeyWordObject>& KeywordTable()
 {
     return Index().table;
+}
+
+void AttachBuiltins(std::span<const TBuiltinEntry> entries)
+{
+    for (const TBuiltinEntry& entry : entries)
+        Index().Attach(entry);
 }
 
 int FindKeyword(const QString& key)

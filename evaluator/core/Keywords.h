@@ -8,11 +8,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
 #include <vector>
 
-class TEvaluator;
+class TBuiltinCall;
 
-using TEvalBuiltin = void (*)(TEvaluator& evaluator, TEvalValueList& args, TEvalValue& result);
+// A built-in routine (BuiltinSupport.h): the arguments, already evaluated,
+// first at index 0, and the result, which arrives as nothing.
+using TEvalBuiltin = void (*)(TBuiltinCall& call, TEvalValueList& args, TEvalValue& result);
+
+struct TBuiltinEntry {
+    const char* name; // as written in the keyword table
+    TEvalBuiltin fn;
+};
 
 struct TKeyWordObject {
     QString Name; // as written, with accents
@@ -22,6 +30,12 @@ struct TKeyWordObject {
 };
 
 const std::vector<TKeyWordObject>& KeywordTable();
+// Gives built-in names of the table their routines; the core's own are
+// attached when the table is built, a library above the core attaches its
+// own once at start-up. A name the table does not know as a built-in, or
+// one that has its routine already, is a programming error ("Error
+// interno"). Until then calling the name is error 13.
+void AttachBuiltins(std::span<const TBuiltinEntry> entries);
 // Index of a normalized name, or -1.
 int FindKeyword(const QString& key);
 quint8 KeywordToken(int index);

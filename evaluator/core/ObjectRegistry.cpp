@@ -36,8 +36,11 @@ int TEvalObjectRegistry::IndexOf(const QString& key) const
 
 bool TEvalObjectRegistry::Store(const QString& key, void* object, const std::type_info& type, void (*dispose)(void*))
 {
-    if (IndexOf(key) >= 0)
+    if (IndexOf(key) >= 0) {
+        if (dispose)
+            dispose(object);
         return false;
+    }
     entries_.insert(entries_.begin() + LowerBound(key), Entry{key, object, &type, dispose});
     return true;
 }

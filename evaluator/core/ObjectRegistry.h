@@ -20,7 +20,8 @@ public:
 
     static QString Key(const QString& kind, const QString& name);
 
-    // False when the key is taken; the object is then left to the caller.
+    // False when the key is taken; an object offered as owned is then
+    // destroyed, a referenced one left to its owner.
     template <class T>
     bool Add(const QString& key, TEvalObjectMode mode, T* object)
     {

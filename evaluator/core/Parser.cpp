@@ -1,39 +1,20 @@
 #include "evaluator/core/Parser.h"
 
-#include "evaluator/core/Keywords.h"
-#include "framework/core/NumberUtils.h"
-#include "framework/core/SpanishLocale.h"
+#include "evaluator/core/EvalReader.h"
+#include "evaluator/core/Tokenizer.h"
 
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
-// Reading and evaluating are one pass: each routine below reads one construct
-// and gives its value. The reading state (position, line, column, current
-// token) lives in the evaluator; a nested evaluator reads a slice of the same
-// source. Every error goes through RaiseError, which records the position of
-// the current token.
-
-struct TEvaluator::THooks {
-    TEvalGetValueEvent getValue;
-    TEvalFindFunctionEvent findFunction;
-    TEvalExecFunctionEvent execFunction;
-    TGetActualEvent getActual;
-    TWriteActualEvent writeActual;
-    TObjectEvent object;
-    TMoverControlEvent moverControl;
-    TEvalPrintTarget* printTarget = nullptr;
-    TVlConnectionCS* sqlConnection = nullptr;
-    TObjectEvalList dataSets;
-};
+// The component: settings, the host's events, runs and nested runs, the
+// error path, argument checks, variables and the object registry. The
+// grammar is the reader's (EvalReader.cpp), the value rules are in
+// ValueRules.cpp.
 
 namespace {
-
-enum TParseMode { pmValue, pmReference, pmTarget };
 
 std::function<bool()>& InterruptionCheck()
 {
@@ -52,9 +33,7 @@ TErrorWindow& ErrorWindow()
     return errorWindow;
 }
 
-// Scripts recurse through the C++ stack (parentheses, blocks calling
-// blocks); past this many bytes a run fails instead of overflowing.
-constexpr std::ptrdiff_t kStackBudget = 2 * 1024 * 1024;
+// Where the stack use of the outermost run on this thread starts.
 thread_local const char* tStackBase = nullptr;
 
 struct TStackScope {
@@ -72,23 +51,6 @@ struct TStackScope {
             tStackBase = nullptr;
     }
 };
-
-bool StackExhausted(const char* base)
-{
-    return base && base - static_cast<const char*>(__builtin_frame_address(0)) > kStackBudget;
-}
-
-bool StackExhausted()
-{
-    return StackExhausted(tStackBase);
-}
-
-const QString kTooDeep = QStringLiteral("Demasiados niveles de anidamiento");
-
-bool IsWhole(double n)
-{
-    return std::trunc(n) == n;
-}
 
 } // namespace
 
@@ -112,705 +74,6 @@ void SetEvaluatorErrorWindow(std::function<bool(TEvaluator& evaluator)> window)
     ErrorWindow().window = std::move(window);
 }
 
-// ---------------------------------------------------------------------------
-// The reader: grammar routines over the evaluator's reading state.
-
-struct TEvalReader {
-    TEvaluator& e;
-
-    quint8 Tok() const { return e.tokenCode_; }
-
-    // Reads the next token; `plain` reads words as identifiers (field names).
-    void Next(bool plain = false)
-    {
-        const quint8 flags = (e.extendedMode_ ? sfExtended : 0) | (e.inBrackets_ ? sfBrackets : 0);
-        const TEvalTokenInfo* t = e.source_->Scan(e.position_, e.limit_, flags, e.scratch_);
-        e.token_ = t;
-        t->toEnd.Apply(e.line_, e.column_);
-        e.position_ = t->end;
-        e.tokenStart_ = t->start;
-        e.tokenCode_ = t->code;
-        if (t->errorCode != 0) {
-            e.tokenStart_ = t->errorStart;
-            e.RaiseError(t->errorCode, TEvaluator::ErrorMessage(t->errorCode));
-        }
-        if (plain) {
-            if (IsWord(t->code))
-                e.tokenCode_ = tkIdentifier;
-        } else if (t->code == tkIdentifier && e.hooks_->findFunction) {
-            int id = 0;
-            if (e.hooks_->findFunction(&e, t->text, id)) {
-                e.tokenCode_ = tkHostFunction;
-                e.hostFunction_ = id;
-            }
-        }
-    }
-
-    static bool IsWord(quint8 code) { return code == tkIdentifier || (code >= tkSi && code <= tkFunction); }
-
-    // The code of the token after the current one, without reading it.
-    quint8 PeekCode()
-    {
-        const quint8 flags = (e.extendedMode_ ? sfExtended : 0) | (e.inBrackets_ ? sfBrackets : 0);
-        TEvalTokenInfo scratch;
-        return e.source_->Scan(e.position_, e.limit_, flags, scratch)->code;
-    }
-
-    QString Describe() const
-    {
-        const TEvalTokenInfo& t = *e.token_;
-        switch (e.tokenCode_) {
-        case tkChar: return QStringLiteral("carácter '") + t.text + QLatin1Char('\'');
-        case tkNumber: return QStringLiteral("número ") + FloatToStr(t.number);
-        case tkText: return QStringLiteral("texto '") + t.text + QLatin1Char('\'');
-        case tkDate: return QStringLiteral("fecha '") + DateToStr(t.number) + QLatin1Char('\'');
-        case tkTime: return QStringLiteral("hora '") + TimeToStr(t.number) + QLatin1Char('\'');
-        case tkDateTime:
-            return QStringLiteral("fecha con hora '") + DateTimeToStr(t.number) + QLatin1Char('\'');
-        case tkIdentifier: return QStringLiteral("identificador '") + t.text + QLatin1Char('\'');
-        default: return TokenDisplayName(e.tokenCode_);
-        }
-    }
-
-    [[noreturn]] void Unexpected()
-    {
-        e.RaiseError(4, TEvaluator::ErrorMessage(4) + QStringLiteral(": ") + Describe() + QStringLiteral(" inesperado"));
-    }
-
-    [[noreturn]] void Expected(quint8 code)
-    {
-        e.RaiseError(3, TEvaluator::ErrorMessage(3) + QStringLiteral(": se esperaba ") + TokenDisplayName(code) + QStringLiteral(", se encontró ") + Describe());
-    }
-
-    void Expect(quint8 code, bool plainAfter = false)
-    {
-        if (Tok() != code)
-            Expected(code);
-        Next(plainAfter);
-    }
-
-    // A host's own evaluation error becomes ours.
-    template <typename Call>
-    TEvalValue CallHost(Call&& call)
-    {
-        try {
-            return call();
-        } catch (const EEvalEventError& error) {
-            e.RaiseError(error.Code(), error.Text());
-        }
-    }
-
-    // A variable reference gives its variable's value.
-    TEvalValue Deref(const TEvalValue& v)
-    {
-        if (v.ValueType == TVariable) {
-            if (!v.Var()->Alive)
-                e.RaiseError(11, TEvaluator::ErrorMessage(11) + QStringLiteral(": ") + v.Var()->Name);
-            return v.Var()->Value;
-        }
-        return v;
-    }
-
-    void CheckItem(const TEVObj* holder)
-    {
-        if (!holder->Alive)
-            e.RaiseError(2, TEvaluator::ErrorMessage(2));
-    }
-
-    void CheckMath(double result, quint8 faultWhenZero)
-    {
-        if (std::isnan(result))
-            e.RaiseError(19, TEvaluator::ErrorMessage(19));
-        if (std::isinf(result))
-            e.RaiseError(16, TEvaluator::ErrorMessage(16));
-        if (result == 0 && faultWhenZero)
-            e.RaiseError(17, TEvaluator::ErrorMessage(17));
-    }
-
-    // script: statement { sep statement }
-    TEvalValue Script()
-    {
-        TEvalValue result;
-        for (;;) {
-            if (Tok() != tkSeparator && Tok() != tkEnd)
-                result = Statement();
-            if (Tok() != tkSeparator)
-                return result;
-            Next();
-        }
-    }
-
-    // statement: control [ "=" statement ]
-    TEvalValue Statement()
-    {
-        TEvalValue left = Control(pmTarget);
-        if (Tok() != tkAssign)
-            return left;
-        Next();
-        e.pendingTarget_ = left.ValueType == TVariable ? left.Var() : nullptr;
-        TEvalValue right = Statement();
-        switch (left.ValueType) {
-        case TTexto:
-            e.SetVariable(left.Text, right);
-            break;
-        case TVariable:
-            Deref(left);
-            left.Var()->Value = right;
-            break;
-        case TLValue:
-            CheckItem(left.Holder());
-            left.Holder()->Value = right;
-            break;
-        default:
-            e.CheckType(left.ValueType, TVariable);
-        }
-        return right;
-    }
-
-    // control: si ... | mientras ... | haz ... | or
-    TEvalValue Control(TParseMode mode)
-    {
-        if (StackExhausted(e.stackBase_))
-            e.RaiseError(2, kTooDeep);
-        if (Tok() == tkSi || Tok() == tkMientras || Tok() == tkHaz)
-            e.pendingTarget_ = nullptr;
-        switch (Tok()) {
-        case tkSi: return If();
-        case tkMientras: return While();
-        case tkHaz: return DoWhile();
-        default: return Or(mode);
-        }
-    }
-
-    // The branches and loop parts of the control forms must be written blocks.
-    TEvalValue BlockArgument()
-    {
-        if (Tok() != tkOpenBrace)
-            Expected(tkOpenBrace);
-        return Block();
-    }
-
-    // A condition given as a block is run to obtain it.
-    TEvalValue Condition(TEvalValue cond)
-    {
-        if (cond.ValueType == TBloque) {
-            TEvalValue value;
-            e.ExecuteBlock(cond, value);
-            cond = value;
-        }
-        e.CheckType(cond.ValueType, TLogico);
-        return cond;
-    }
-
-    // si cond entonces {..} { sino si cond entonces {..} } [ sino {..} ]
-    TEvalValue If()
-    {
-        Next();
-        bool chosen = Condition(Control(pmValue)).Logic != 0;
-        Expect(tkEntonces);
-        TEvalValue branch = BlockArgument();
-        TEvalValue chosenBlock;
-        if (chosen)
-            chosenBlock = branch;
-        while (Tok() == tkSino) {
-            Next();
-            if (Tok() == tkSi) {
-                Next();
-                TEvalValue cond = Control(pmValue);
-                bool take = false;
-                if (!chosen)
-                    take = Condition(cond).Logic != 0;
-                Expect(tkEntonces);
-                branch = BlockArgument();
-                if (take) {
-                    chosen = true;
-                    chosenBlock = branch;
-                }
-            } else {
-                branch = BlockArgument();
-                if (!chosen) {
-                    chosen = true;
-                    chosenBlock = branch;
-                }
-                break;
-            }
-        }
-        TEvalValue result;
-        if (chosen)
-            e.ExecuteBlock(chosenBlock, result);
-        return result;
-    }
-
-    bool LoopCondition(const TEvalValue& block)
-    {
-        TEvalValue cond;
-        e.ExecuteBlock(block, cond);
-        e.CheckType(cond.ValueType, TLogico);
-        return cond.Logic != 0;
-    }
-
-    // mientras {cond} haz {body}
-    TEvalValue While()
-    {
-        Next();
-        const TEvalValue cond = BlockArgument();
-        Expect(tkHaz);
-        const TEvalValue body = BlockArgument();
-        TEvalValue ignored;
-        while (LoopCondition(cond)) {
-            e.CheckInterruption();
-            e.ExecuteBlock(body, ignored);
-        }
-        return TEvalValue();
-    }
-
-    // haz {body} mientras {cond}
-    TEvalValue DoWhile()
-    {
-        Next();
-        const TEvalValue body = BlockArgument();
-        Expect(tkMientras);
-        const TEvalValue cond = BlockArgument();
-        TEvalValue ignored;
-        for (;;) {
-            e.ExecuteBlock(body, ignored);
-            if (!LoopCondition(cond))
-                break;
-            e.CheckInterruption();
-        }
-        return TEvalValue();
-    }
-
-    // One level of a logical chain: both operands are always evaluated.
-    template <typename Operand>
-    TEvalValue LogicChain(TParseMode mode, quint8 op, Operand operand)
-    {
-        TEvalValue left = (this->*operand)(mode);
-        while (Tok() == op) {
-            Next();
-            const TEvalValue right = (this->*operand)(pmValue);
-            e.CheckType(left.ValueType, TLogico);
-            e.CheckType(right.ValueType, TLogico);
-            left = TEvalValue::FromLogic(op == tkO ? (left.Logic || right.Logic) : (left.Logic && right.Logic));
-        }
-        return left;
-    }
-
-    // or: and { "o" and }
-    TEvalValue Or(TParseMode mode) { return LogicChain(mode, tkO, &TEvalReader::And); }
-
-    // and: comparison { "y" comparison }
-    TEvalValue And(TParseMode mode) { return LogicChain(mode, tkY, &TEvalReader::Comparison); }
-
-    // comparison: sum [ ("==" | "<>" | ">" | "<" | ">=" | "<=") sum ]
-    TEvalValue Comparison(TParseMode mode)
-    {
-        TEvalValue left = Sum(mode);
-        const quint8 op = Tok();
-        if (op < tkEqual || op > tkLessEqual)
-            return left;
-        Next();
-        const TEvalValue right = Sum(pmValue);
-        bool result = false;
-        if (op == tkEqual || op == tkNotEqual) {
-            result = e.ValuesEqual(left, right) == (op == tkEqual);
-        } else {
-            const int c = e.CompareValues(left, right);
-            switch (op) {
-            case tkGreater: result = c > 0; break;
-            case tkLess: result = c < 0; break;
-            case tkGreaterEqual: result = c >= 0; break;
-            default: result = c <= 0; break;
-            }
-        }
-        return TEvalValue::FromLogic(result);
-    }
-
-    // sum: product { ("+" | "-") product }
-    TEvalValue Sum(TParseMode mode)
-    {
-        TEvalVariable* target = std::exchange(e.pendingTarget_, nullptr);
-        TEvalValue left = Product(mode);
-        while (Tok() == tkPlus || Tok() == tkMinus) {
-            const bool plus = Tok() == tkPlus;
-            Next();
-            TEvalValue right = Product(pmValue);
-            if (plus) {
-                e.CheckType(right.ValueType, left.ValueType);
-                switch (left.ValueType) {
-                case TNada:
-                    break;
-                case TNumero:
-                    left.Number += right.Number;
-                    CheckMath(left.Number, false);
-                    break;
-                case TTexto:
-                    // "t = t + x" as a whole statement: the variable is about
-                    // to be replaced, so its share of the text is dropped and
-                    // the text grows in place instead of being copied.
-                    if (target && (Tok() == tkSeparator || Tok() == tkEnd) && target->Value.ValueType == TTexto
-                        && target->Value.Text.constData() == left.Text.constData())
-                        target->Value.Text = QString();
-                    left.Text += right.Text;
-                    break;
-                default:
-                    e.RaiseError(10, TEvaluator::ErrorMessage(10) + QStringLiteral(", se encontró ") + TypeDescription(left.ValueType));
-                }
-            } else {
-                e.CheckType(left.ValueType, TNumero);
-                e.CheckType(right.ValueType, TNumero);
-                left.Number -= right.Number;
-                CheckMath(left.Number, false);
-            }
-        }
-        return left;
-    }
-
-    // product: postfix { ("*" | "/" | "modulo") postfix }
-    TEvalValue Product(TParseMode mode)
-    {
-        TEvalValue left = Postfix(mode);
-        while (Tok() == tkStar || Tok() == tkSlash || Tok() == tkModulo) {
-            const quint8 op = Tok();
-            Next();
-            const TEvalValue right = Postfix(pmValue);
-            e.CheckType(left.ValueType, TNumero);
-            e.CheckType(right.ValueType, TNumero);
-            const double a = left.Number;
-            const double b = right.Number;
-            if (op == tkStar) {
-                left.Number = a * b;
-                CheckMath(left.Number, a != 0 && b != 0);
-            } else if (op == tkSlash) {
-                if (b == 0)
-                    e.RaiseError(a == 0 ? 19 : 15, TEvaluator::ErrorMessage(a == 0 ? 19 : 15));
-                left.Number = a / b;
-                CheckMath(left.Number, a != 0);
-            } else {
-                left.Number = RoundedMod(a, b); // a divisor that rounds to 0 raises EZeroDivide
-            }
-        }
-        return left;
-    }
-
-    int WholeIndex(const TEvalValue& index, int count)
-    {
-        e.CheckType(index.ValueType, TNumero);
-        if (!IsWhole(index.Number) || index.Number < 1 || index.Number > count)
-            e.RaiseError(2, TEvaluator::ErrorMessage(2));
-        return static_cast<int>(index.Number);
-    }
-
-    // An element reached by "[ ]" or "." as a value or, where it is about to
-    // be assigned or referenced, as an item.
-    TEvalValue Element(TEVObj* holder, TParseMode mode)
-    {
-        if ((mode == pmReference && Tok() != tkOpenBracket) || (mode == pmTarget && Tok() == tkAssign))
-            return TEvalValue::FromItem(holder);
-        return holder->Value;
-    }
-
-    // postfix: factor { "[" index "]" | "." name }
-    TEvalValue Postfix(TParseMode mode)
-    {
-        TEvalValue v = Factor(mode);
-        for (;;) {
-            if (Tok() == tkOpenBracket) {
-                if (v.ValueType != TTexto && v.ValueType != TVariable && v.ValueType != TLista)
-                    Unexpected();
-                Next();
-                const TEvalValue index = Control(pmValue);
-                if (Tok() != tkCloseBracket)
-                    Expected(tkCloseBracket);
-                if (v.ValueType == TTexto) {
-                    const int at = WholeIndex(index, static_cast<int>(v.Text.size()));
-                    Next();
-                    v = TEvalValue::FromText(v.Text.mid(at - 1, 1));
-                    continue;
-                }
-                v = Deref(v);
-                e.CheckType(v.ValueType, TLista);
-                const int at = WholeIndex(index, v.List()->Count());
-                TEvalPtr<TEVObj> holder(v.List()->Holder(at - 1));
-                Next();
-                v = Element(holder.Get(), mode);
-            } else if (Tok() == tkDot) {
-                Next(true);
-                if (Tok() != tkIdentifier)
-                    Expected(tkIdentifier);
-                v = Deref(v);
-                e.CheckType(v.ValueType, TRegistro);
-                const int at = v.Record()->IndexOfNormalized(e.token_->key, e.token_->lookup);
-                if (at < 0)
-                    e.RaiseError(12, TEvaluator::ErrorMessage(12) + QStringLiteral(": ") + e.token_->text);
-                TEvalPtr<TEVObj> holder(v.Record()->Variable(at));
-                Next();
-                v = Element(holder.Get(), mode);
-            } else {
-                return v;
-            }
-        }
-    }
-
-    // identifier: a value; in reference mode a variable reference, or the
-    // name as a text when there is no such variable
-    TEvalValue Identifier(TParseMode mode)
-    {
-        const TEvalTokenInfo& t = *e.token_;
-        const int at = e.variables_->IndexOfNormalized(t.key, t.lookup);
-        if (mode == pmTarget)
-            mode = PeekCode() == tkAssign ? pmReference : pmValue;
-        if (mode == pmValue) {
-            if (at < 0)
-                e.RaiseError(11, TEvaluator::ErrorMessage(11) + QStringLiteral(": ") + t.text);
-            TEvalValue v = e.variables_->Variable(at)->Value;
-            Next();
-            return v;
-        }
-        TEvalValue v = at < 0 ? TEvalValue::FromText(t.text) : TEvalValue::FromVariable(e.variables_->Variable(at));
-        Next();
-        return v;
-    }
-
-    // Arguments: "(" item { sep item } ")", when "(" follows.
-    void Arguments(TEvalValueList& args)
-    {
-        if (Tok() != tkOpenParen)
-            return;
-        Next();
-        for (;;) {
-            args.Add(Control(pmValue));
-            if (Tok() != tkSeparator)
-                break;
-            Next();
-        }
-        Expect(tkCloseParen);
-    }
-
-    // "{" tokens "}": the slice is kept, not evaluated. Where the matching
-    // brace lies is remembered on the "{" token.
-    TEvalValue Block()
-    {
-        const TEvalTokenInfo& open = *e.token_;
-        const qint32 start = e.position_;
-        if (open.blockClose < 0) {
-            const qint32 line = e.line_;
-            const qint32 column = e.column_;
-            int depth = 1;
-            for (;;) {
-                Next(true);
-                if (Tok() == tkOpenBrace)
-                    ++depth;
-                else if (Tok() == tkCloseBrace && --depth == 0)
-                    break;
-                else if (Tok() == tkEnd)
-                    Expected(tkCloseBrace);
-            }
-            open.blockClose = e.tokenStart_;
-            open.blockAfter = e.position_;
-            open.blockEffect = TLineEffect{e.line_ - line, column > e.column_ || e.line_ != line, e.column_};
-            if (!open.blockEffect.reset)
-                open.blockEffect.column = e.column_ - column;
-        } else {
-            open.blockEffect.Apply(e.line_, e.column_);
-            e.position_ = open.blockAfter;
-        }
-        const TEvalValue block = TEvalValue::FromBlock(e.source_, start, open.blockClose - start);
-        Next();
-        return block;
-    }
-
-    // "[" item { [sep] item } "]": an external value from the host.
-    TEvalValue External()
-    {
-        const bool outer = e.inBrackets_;
-        e.inBrackets_ = true;
-        Next();
-        TEvalPtr<TEvalValueList> items(new TEvalValueList);
-        do {
-            if (Tok() == tkSeparator)
-                Next();
-            if (Tok() == tkChar) {
-                items->Add(TEvalValue::FromText(e.token_->text));
-                Next();
-            } else if (StartsFactor(Tok())) {
-                items->Add(Factor(pmReference));
-            } else {
-                e.RaiseError(10, TEvaluator::ErrorMessage(10));
-            }
-        } while (Tok() != tkCloseBracket && Tok() != tkEnd);
-        e.inBrackets_ = outer;
-        Expect(tkCloseBracket);
-        if (!e.hooks_->getValue)
-            e.RaiseError(13, QStringLiteral("Función no disponible"));
-        return CallHost([&] { return e.hooks_->getValue(&e, *items); });
-    }
-
-    static bool StartsFactor(quint8 code)
-    {
-        switch (code) {
-        case tkNumber: case tkText: case tkDate: case tkTime: case tkDateTime: case tkIdentifier:
-        case tkOpenParen: case tkPlus: case tkMinus: case tkNo: case tkOpenBrace: case tkHash:
-        case tkOpenBracket: case tkAt: case tkAmpersand: case tkFunction: case tkHostFunction:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    // The value of the token just read.
-    TEvalValue Literal(TEvalValue v)
-    {
-        Next();
-        return v;
-    }
-
-    // "#(" item { sep item } ")" | "#[" name ":" value { sep name ":" value } "]"
-    TEvalValue Collection()
-    {
-        Next();
-        if (Tok() == tkOpenParen) {
-            const TEvalValue list = e.NewCollection(TLista);
-            Next();
-            if (Tok() == tkCloseParen)
-                return Literal(list);
-            for (;;) {
-                list.List()->Add(Control(pmValue));
-                if (Tok() != tkSeparator)
-                    break;
-                Next();
-            }
-            Expect(tkCloseParen);
-            return list;
-        }
-        if (Tok() != tkOpenBracket)
-            Expected(tkOpenParen);
-        const TEvalValue record = e.NewCollection(TRegistro);
-        Next(true);
-        if (Tok() == tkCloseBracket)
-            return Literal(record);
-        for (;;) {
-            if (Tok() != tkIdentifier)
-                Expected(tkIdentifier);
-            const QString name = e.token_->text;
-            Next();
-            Expect(tkColon);
-            record.Record()->Add(name, Control(pmValue));
-            if (Tok() != tkSeparator)
-                break;
-            Next(true);
-        }
-        Expect(tkCloseBracket);
-        return record;
-    }
-
-    // "@" factor [ "(" args ")" ]
-    TEvalValue Call(TParseMode mode)
-    {
-        Next();
-        const TEvalValue target = Factor(mode);
-        if (target.ValueType == TBloque) {
-            const TEvalValue params = e.NewCollection(TLista);
-            Arguments(*params.List());
-            e.SetVariable(QStringLiteral("params"), params);
-            TEvalValue result;
-            e.ExecuteBlock(target, result);
-            return result;
-        }
-        if (target.ValueType == TVariable)
-            return Deref(target);
-        e.CheckType(target.ValueType, TTexto);
-        return e.GetVariableValue(target.Text);
-    }
-
-    // "&" postfix
-    TEvalValue Reference()
-    {
-        Next();
-        const TEvalValue v = Postfix(pmReference);
-        if (v.ValueType == TTexto)
-            return TEvalValue::FromVariable(e.SetVariable(v.Text, TEvalValue()));
-        e.CheckTypeIn(v.ValueType, {TTexto, TVariable, TLValue});
-        return v;
-    }
-
-    // built-in [ "(" args ")" ]
-    TEvalValue Builtin()
-    {
-        const TKeyWordObject& entry = KeywordTable()[e.token_->keyword];
-        Next();
-        TEvalPtr<TEvalValueList> args(new TEvalValueList);
-        Arguments(*args);
-        if (!entry.Fn)
-            e.RaiseError(13, QStringLiteral("Función no disponible"));
-        TEvalValue result;
-        entry.Fn(e, *args, result);
-        return result;
-    }
-
-    // host function [ "(" args ")" ]
-    TEvalValue HostFunction()
-    {
-        const int id = e.hostFunction_;
-        Next();
-        TEvalPtr<TEvalValueList> args(new TEvalValueList);
-        Arguments(*args);
-        if (!e.hooks_->execFunction)
-            e.RaiseError(13, QStringLiteral("Evento no asociado"));
-        return CallHost([&] { return e.hooks_->execFunction(&e, id, *args); });
-    }
-
-    // factor: literal | identifier | "(" control ")" | ("+" | "-" | "no") factor
-    //       | "{" block "}" | "#(" .. ")" | "#[" .. "]" | "[" .. "]"
-    //       | "@" factor | "&" postfix | function [ "(" args ")" ]
-    TEvalValue Factor(TParseMode mode)
-    {
-        if (StackExhausted(e.stackBase_))
-            e.RaiseError(2, kTooDeep);
-        const TEvalTokenInfo& t = *e.token_;
-        switch (Tok()) {
-        case tkNumber: return Literal(TEvalValue::FromNumber(t.number));
-        case tkText: return Literal(TEvalValue::FromText(t.text));
-        case tkDate: return Literal(TEvalValue::FromNumber(t.number, TFecha));
-        case tkTime: return Literal(TEvalValue::FromNumber(t.number, THora));
-        case tkDateTime: return Literal(TEvalValue::FromNumber(t.number, TFechaHora));
-        case tkIdentifier: return Identifier(mode);
-        case tkOpenParen: {
-            Next();
-            TEvalValue v = Control(pmValue);
-            Expect(tkCloseParen);
-            return v;
-        }
-        case tkPlus:
-        case tkMinus: {
-            const bool negate = Tok() == tkMinus;
-            Next();
-            TEvalValue v = Factor(pmValue);
-            e.CheckType(v.ValueType, TNumero);
-            if (negate)
-                v.Number = -v.Number;
-            return v;
-        }
-        case tkNo: {
-            Next();
-            const TEvalValue v = Factor(pmValue);
-            e.CheckType(v.ValueType, TLogico);
-            return TEvalValue::FromLogic(!v.Logic);
-        }
-        case tkOpenBrace: return Block();
-        case tkHash: return Collection();
-        case tkOpenBracket: return External();
-        case tkAt: return Call(mode);
-        case tkAmpersand: return Reference();
-        case tkFunction: return Builtin();
-        case tkHostFunction: return HostFunction();
-        default: Unexpected();
-        }
-    }
-};
-
-// ---------------------------------------------------------------------------
-
 TEvaluator::TEvaluator()
     : hooks_(std::make_shared<THooks>()),
       variables_(new TEvalNamedValueList(true, true)),
@@ -829,8 +92,7 @@ TEvaluator::TEvaluator(TEvaluator& parent, bool nested)
       valuePool_(parent.valuePool_),
       objects_(parent.objects_),
       isNested_(nested),
-      runsFor_(&parent),
-      stackBase_(parent.stackBase_)
+      runsFor_(&parent)
 {
 }
 
@@ -860,7 +122,18 @@ void TEvaluator::CheckInterruption()
 {
     const auto& check = InterruptionCheck();
     if (check && check())
-        RaiseError(1, ErrorMessage(1));
+        RaiseError(erInterrupted);
+}
+
+void TEvaluator::CheckStackDepth()
+{
+    if (EvalStackExhausted(tStackBase))
+        RaiseTooDeep();
+}
+
+void TEvaluator::RaiseTooDeep()
+{
+    RaiseErrorText(erIndex, QStringLiteral("Demasiados niveles de anidamiento"));
 }
 
 void TEvaluator::SetExtendedMode(bool on)
@@ -955,6 +228,11 @@ int TEvaluator::ExistingObjectIndex(const QString& kind, const QString& name) co
     return index;
 }
 
+void TEvaluator::RaiseObjectTaken(const QString& kind, const QString& name)
+{
+    RaiseErrorText(erIndex, QStringLiteral("Ya existe un objeto de nombre '%1'").arg(TEvalObjectRegistry::Key(kind, name)));
+}
+
 void TEvaluator::RemoveObject(const QString& kind, const QString& name)
 {
     objects_->RemoveAt(ExistingObjectIndex(kind, name));
@@ -967,7 +245,17 @@ void TEvaluator::RemoveObjectAt(int index)
 
 int TEvaluator::Position() const
 {
-    return position_ - base_;
+    return reading_ ? reading_->position - reading_->base : 0;
+}
+
+int TEvaluator::Line() const
+{
+    return reading_ ? reading_->line : 1;
+}
+
+int TEvaluator::Column() const
+{
+    return reading_ ? reading_->column : 1;
 }
 
 void TEvaluator::Evaluate(const QString& text, int length, TEvalValue& result)
@@ -986,49 +274,37 @@ void TEvaluator::Run(TEvalSource* source, qint32 start, qint32 limit, TEvalValue
     // The outermost run marks where the stack use of scripts starts (also
     // for evaluators a host creates inside a run); nested runs inherit it.
     std::optional<TStackScope> stack;
-    if (!stackBase_) {
+    const char* stackBase = runsFor_ ? runsFor_->reading_->stackBase : nullptr;
+    if (!stackBase) {
         stack.emplace();
-        stackBase_ = tStackBase;
+        stackBase = tStackBase;
     }
+    TEvalReadState reading{source, start, limit, stackBase, start, 1, 1, start};
     struct TRunScope {
         TEvaluator& e;
-        bool marked;
         ~TRunScope()
         {
             e.running_ = false;
-            e.source_ = nullptr;
-            e.token_ = nullptr;
-            if (marked)
-                e.stackBase_ = nullptr;
+            e.reading_ = nullptr;
         }
-    } scope{*this, stack.has_value()};
+    } scope{*this};
     running_ = true;
+    reading_ = &reading;
     errorCode_ = 0;
     errorText_.clear();
     errorStart_ = errorEnd_ = errorLine_ = errorColumn_ = 0;
-    source_ = source;
-    base_ = start;
-    limit_ = limit;
-    position_ = start;
-    line_ = 1;
-    column_ = 1;
-    inBrackets_ = false;
     result = TEvalValue();
     try {
-        TEvalReader reader{*this};
         try {
-            reader.Next();
-            result = reducedMode_ ? reader.Factor(pmValue) : reader.Script();
-            if (tokenCode_ != tkEnd)
-                reader.Unexpected();
+            result = ReadText(*this, reading, reducedMode_);
         } catch (const EZeroDivide&) {
-            RaiseError(15, ErrorMessage(15));
+            RaiseError(erZeroDivide);
         } catch (const ENegativeRoot&) {
-            RaiseError(18, ErrorMessage(18));
+            RaiseError(erNegativeRoot);
         } catch (const EMathError&) {
-            RaiseError(19, ErrorMessage(19));
+            RaiseError(erMath);
         } catch (const EConvertError& error) {
-            RaiseError(2, error.Message());
+            RaiseErrorText(erIndex, error.Message());
         }
     } catch (const EEvalException&) {
         const TErrorWindow& errors = ErrorWindow();
@@ -1046,8 +322,8 @@ void TEvaluator::RunNested(TEvalSource* source, qint32 start, qint32 limit, bool
     if (nested.errorCode_ == 0)
         return;
     if (moveErrors)
-        RecordError(nested.errorCode_, nested.errorText_, nested.errorStart_ + start - base_, nested.errorEnd_ + start - base_);
-    RaiseError(nested.errorCode_, nested.errorText_);
+        RecordError(nested.errorCode_, nested.errorText_, nested.errorStart_ + start - reading_->base, nested.errorEnd_ + start - reading_->base);
+    RaiseErrorText(static_cast<TEvalError>(nested.errorCode_), nested.errorText_);
 }
 
 void TEvaluator::ExecuteBlock(const TEvalValue& block, TEvalValue& result)
@@ -1061,7 +337,7 @@ void TEvaluator::ExecuteBlock(const TEvalValue& block, TEvalValue& result)
     // A block made from another text (an earlier run, an evaluated text) has
     // no place in this source, so its error keeps this reading position.
     const TEvalPtr<TEvalSource> source(block.Source());
-    RunNested(source.Get(), static_cast<qint32>(block.Start), static_cast<qint32>(block.Start) + block.Len, source.Get() == source_, result);
+    RunNested(source.Get(), static_cast<qint32>(block.Start), static_cast<qint32>(block.Start) + block.Len, source.Get() == reading_->source, result);
 }
 
 void TEvaluator::EvaluateText(const QString& text, TEvalValue& result)
@@ -1081,32 +357,38 @@ void TEvaluator::RecordError(quint8 code, const QString& text, qint32 start, qin
     if (running_) {
         errorStart_ = start;
         errorEnd_ = end;
-        errorLine_ = line_;
-        errorColumn_ = column_;
+        errorLine_ = reading_->line;
+        errorColumn_ = reading_->column;
     }
     throw EEvalException(code, text);
 }
 
-void TEvaluator::RaiseError(quint8 code, const QString& text)
+void TEvaluator::RaiseErrorText(TEvalError code, const QString& text)
 {
-    RecordError(code, text, tokenStart_ - base_, position_ - base_);
+    const qint32 start = reading_ ? reading_->tokenStart - reading_->base : 0;
+    const qint32 end = reading_ ? reading_->position - reading_->base : 0;
+    RecordError(code, text, start, end);
+}
+
+void TEvaluator::RaiseError(TEvalError code)
+{
+    RaiseErrorText(code, EvalErrorMessage(code));
+}
+
+void TEvaluator::RaiseError(TEvalError code, const QString& detail)
+{
+    RaiseErrorText(code, EvalErrorMessage(code) + QStringLiteral(": ") + detail);
 }
 
 QString TEvaluator::ErrorMessage(quint8 code)
 {
-    static const char* const texts[] = {
-        "", "Proceso interrumpido por el usuario", "Indice erróneo", "Error de sintaxis", "Error de sintaxis",
-        "Número erróneo", "Texto erróneo", "Fecha errónea", "Hora errónea", "Fecha hora errónea",
-        "Error de tipo", "Variable no existe", "Campo no existe", "Función no disponible",
-        "Número erróneo de argumentos", "División por cero", "Número demasiado grande",
-        "Pérdida de precisión", "Raíz de un número negativo", "Error matemático"};
-    return code < std::size(texts) ? QString::fromUtf8(texts[code]) : QString();
+    return EvalErrorMessage(code);
 }
 
 void TEvaluator::CheckType(quint8 found, quint8 expected)
 {
     if (found != expected)
-        RaiseError(10, ErrorMessage(10) + QStringLiteral(": se esperaba ") + TypeDescription(expected) + QStringLiteral(", se encontró ") + TypeDescription(found));
+        RaiseError(erType, QStringLiteral("se esperaba ") + TypeDescription(expected) + QStringLiteral(", se encontró ") + TypeDescription(found));
 }
 
 void TEvaluator::CheckTypeIn(quint8 found, std::initializer_list<quint8> allowed)
@@ -1116,12 +398,12 @@ void TEvaluator::CheckTypeIn(quint8 found, std::initializer_list<quint8> allowed
     QStringList names;
     for (quint8 type : allowed)
         names << TypeDescription(type);
-    RaiseError(10, ErrorMessage(10) + QStringLiteral(": se esperaba ") + names.join(QStringLiteral(" o ")) + QStringLiteral(", se encontró ") + TypeDescription(found));
+    RaiseError(erType, QStringLiteral("se esperaba ") + names.join(QStringLiteral(" o ")) + QStringLiteral(", se encontró ") + TypeDescription(found));
 }
 
 void TEvaluator::RejectType(quint8 type)
 {
-    RaiseError(10, ErrorMessage(10) + QStringLiteral(": no se acepta ") + TypeDescription(type));
+    RaiseError(erType, QStringLiteral("no se acepta ") + TypeDescription(type));
 }
 
 void TEvaluator::CheckArgCount(const TEvalValueList& args, std::initializer_list<int> allowed)
@@ -1136,7 +418,7 @@ void TEvaluator::CheckArgCount(const TEvalValueList& args, std::initializer_list
         counts += QString::number(count);
         ++i;
     }
-    RaiseError(14, ErrorMessage(14) + QStringLiteral(": se esperaba ") + counts + QStringLiteral(", se encontró ") + QString::number(args.Count()));
+    RaiseError(erArgCount, QStringLiteral("se esperaba ") + counts + QStringLiteral(", se encontró ") + QString::number(args.Count()));
 }
 
 void TEvaluator::CheckArgTypes(const TEvalValueList& args, std::initializer_list<quint8> expected)
@@ -1178,7 +460,7 @@ TEvalVariable* TEvaluator::GetVariable(const QString& name)
 {
     TEvalVariable* variable = variables_->Find(name);
     if (!variable)
-        RaiseError(11, ErrorMessage(11) + QStringLiteral(": ") + name);
+        RaiseError(erVariable, name);
     return variable;
 }
 
@@ -1217,7 +499,7 @@ void TEvaluator::DeleteVariable(const QString& name)
 {
     const int at = variables_->IndexOf(name);
     if (at < 0)
-        RaiseError(11, ErrorMessage(11) + QStringLiteral(": ") + name);
+        RaiseError(erVariable, name);
     variables_->Delete(at);
 }
 
@@ -1239,7 +521,7 @@ void TEvaluator::SelectVariables(TEvalNamedValueList& target, const QString& pat
             }
         }
         if (!any)
-            RaiseError(11, ErrorMessage(11) + QStringLiteral(": ") + pattern);
+            RaiseError(erVariable, pattern);
     }
 }
 
@@ -1263,118 +545,4 @@ QString TEvaluator::AsText(const TEvalValue& value)
 {
     CheckType(value.ValueType, TTexto);
     return value.Text;
-}
-
-namespace {
-
-// Pairs of collections under comparison: a pair met again inside itself is
-// taken as equal, so lists that contain themselves compare in finite time.
-using TOpenPairs = std::vector<std::pair<const void*, const void*>>;
-
-bool Equal(TEvaluator& e, const TEvalValue& a, const TEvalValue& b, TOpenPairs& open);
-
-bool EqualCollections(TEvaluator& e, const TEvalValue& a, const TEvalValue& b, TOpenPairs& open)
-{
-    const std::pair<const void*, const void*> pair(a.Ref.Get(), b.Ref.Get());
-    if (pair.first == pair.second || std::find(open.begin(), open.end(), pair) != open.end())
-        return true;
-    if (StackExhausted())
-        e.RaiseError(2, kTooDeep);
-    open.push_back(pair);
-    bool equal = true;
-    if (a.ValueType == TLista) {
-        const TEvalValueList& la = *a.List();
-        const TEvalValueList& lb = *b.List();
-        equal = la.Count() == lb.Count();
-        for (int i = 0; equal && i < la.Count(); ++i)
-            equal = Equal(e, la.Holder(i)->Value, lb.Holder(i)->Value, open);
-    } else {
-        const TEvalNamedValueList& ra = *a.Record();
-        const TEvalNamedValueList& rb = *b.Record();
-        equal = ra.Count() == rb.Count();
-        for (int i = 0; equal && i < ra.Count(); ++i) {
-            equal = QString::compare(ra.Variable(i)->Name, rb.Variable(i)->Name, Qt::CaseInsensitive) == 0
-                && Equal(e, ra.Variable(i)->Value, rb.Variable(i)->Value, open);
-        }
-    }
-    open.pop_back();
-    return equal;
-}
-
-bool Equal(TEvaluator& e, const TEvalValue& a, const TEvalValue& b, TOpenPairs& open)
-{
-    e.CheckType(a.ValueType, b.ValueType);
-    switch (a.ValueType) {
-    case TNada: return true;
-    case TNumero: return CompareWithin(6, a.Number, b.Number) == 0;
-    case TTexto: return CompareTextIgnoringCase(a.Text, b.Text) == 0;
-    case TLogico:
-    case TTipo: return a.Logic == b.Logic;
-    case TVariable: return a.Ref.Get() == b.Ref.Get();
-    case TLista:
-    case TRegistro: return EqualCollections(e, a, b, open);
-    default: e.RejectType(a.ValueType);
-    }
-}
-
-} // namespace
-
-bool TEvaluator::ValuesEqual(const TEvalValue& a, const TEvalValue& b)
-{
-    TOpenPairs open;
-    return Equal(*this, a, b, open);
-}
-
-int TEvaluator::CompareValues(const TEvalValue& a, const TEvalValue& b)
-{
-    CheckType(a.ValueType, b.ValueType);
-    switch (a.ValueType) {
-    case TNada:
-        return 0;
-    case TNumero:
-        return CompareWithin(6, a.Number, b.Number);
-    case TTexto:
-        return CompareTextIgnoringCase(a.Text, b.Text);
-    case TLogico:
-        return int(a.Logic) - int(b.Logic);
-    default:
-        RejectType(a.ValueType);
-    }
-}
-
-namespace {
-
-// Copies keep the sharing of the source: a collection met twice (or inside
-// itself) is copied once.
-using TCopies = std::unordered_map<const void*, TEvalValue>;
-
-TEvalValue Copy(TEvaluator& e, const TEvalValue& value, TCopies& copies)
-{
-    if (value.ValueType != TLista && value.ValueType != TRegistro)
-        return value;
-    const auto found = copies.find(value.Ref.Get());
-    if (found != copies.end())
-        return found->second;
-    if (StackExhausted())
-        e.RaiseError(2, kTooDeep);
-    const TEvalValue copy = e.NewCollection(value.ValueType);
-    copies.emplace(value.Ref.Get(), copy);
-    if (value.ValueType == TLista) {
-        const TEvalValueList& source = *value.List();
-        for (int i = 0; i < source.Count(); ++i)
-            copy.List()->Add(Copy(e, source.Holder(i)->Value, copies));
-    } else {
-        const TEvalNamedValueList& source = *value.Record();
-        for (int i = 0; i < source.Count(); ++i)
-            copy.Record()->Add(source.Variable(i)->Name, Copy(e, source.Variable(i)->Value, copies));
-    }
-    return copy;
-}
-
-} // namespace
-
-TEvalValue TEvaluator::DeepCopy(const TEvalValue& value)
-{
-    TCopies copies;
-    return Copy(*this, value, copies);
 }

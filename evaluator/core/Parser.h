@@ -1,52 +1,31 @@
-// The script evaluator: reads a script once, evaluating each construct as it
-// is read. Blocks are slices of the source run by cheap nested evaluators
-// that share the variables and the value pool of the one that owns them.
+// The script evaluator component: the host's API. A run reads the script
+// once, evaluating each construct as it is read (EvalReader.h); blocks are
+// slices of the source run by cheap nested evaluators that share the
+// variables and the value pool of the one that owns them. The built-in
+// functions see the evaluator through their own view (BuiltinSupport.h).
 #pragma once
 
 #include "evaluator/core/EvalDataHooks.h"
+#include "evaluator/core/EvalError.h"
 #include "evaluator/core/EvalHost.h"
 #include "evaluator/core/EvalValue.h"
 #include "evaluator/core/ObjectRegistry.h"
-#include "evaluator/core/Tokenizer.h"
-#include "framework/core/Exceptions.h"
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
 
-// Every evaluation error; the message is the evaluator's ErrorText.
-class EEvalException : public Exception {
-public:
-    EEvalException(quint8 code, const QString& message) : Exception(message), code_(code) {}
-    quint8 Code() const { return code_; }
-
-private:
-    quint8 code_;
-};
-
-// Raised by a host inside OnGetValue or OnExecFunction to report an
-// evaluation error with its own code and message.
-class EEvalEventError : public EAbort {
-public:
-    EEvalEventError(const QString& message, quint8 code) : text_(message), code_(code) {}
-    const QString& Text() const { return text_; }
-    quint8 Code() const { return code_; }
-
-private:
-    QString text_;
-    quint8 code_;
-};
-
-enum TEvDatabaseType { evBDE, evDBExpress };
-
 class TEvaluator;
+class TEvalSource;
+struct TEvalReadState;
 using TEvalGetValueEvent = std::function<TEvalValue(TEvaluator* sender, const TEvalValueList& evl)>;
 using TEvalFindFunctionEvent = std::function<bool(TEvaluator* sender, const QString& fn, int& idFn)>;
 using TEvalExecFunctionEvent = std::function<TEvalValue(TEvaluator* sender, int idFn, const TEvalValueList& args)>;
 using TMoverControlEvent = std::function<void(TEvaluator* sender, int aNumero, bool aSiguiente)>;
 
-// Process-wide: asked by loops between iterations; true interrupts the run
-// with error 1. The application installs the Ctrl+Break check.
+// Process-wide: asked between the turns of loops and of long built-in work
+// (LAplica, Clona); true interrupts the run with error 1. A program with
+// windows installs the Ctrl+Break check, vlscript its Ctrl+C.
 void SetInterruptionCheck(std::function<bool()> check);
 
 // Process-wide, off by default: a failing run that is neither silent nor
@@ -118,13 +97,14 @@ public:
     void CopySettings(const TEvaluator& other);
     void ShareCollections(TEvaluator& other);
 
-    // Run state.
+    // Run state. Position, Line and Column tell where reading stands
+    // during a run (0, 1 and 1 outside one).
     bool Running() const { return running_; }
     bool IsNested() const { return isNested_; }
     bool OwnsCollections() const { return ownsCollections_; }
     int Position() const;
-    int Line() const { return line_; }
-    int Column() const { return column_; }
+    int Line() const;
+    int Column() const;
     quint8 ErrorCode() const { return errorCode_; }
     const QString& ErrorText() const { return errorText_; }
     int ErrorStart() const { return errorStart_; }
@@ -132,17 +112,20 @@ public:
     int ErrorLine() const { return errorLine_; }
     int ErrorColumn() const { return errorColumn_; }
 
-    // The one error path: records code, text and position, then raises.
-    [[noreturn]] void RaiseError(quint8 code, const QString& text);
+    // The one error path: records code, text and the position of the
+    // current token, then raises. The text is the code's message, and
+    // ": " and the detail when one is given.
+    [[noreturn]] void RaiseError(TEvalError code);
+    [[noreturn]] void RaiseError(TEvalError code, const QString& detail);
+    // An error with a text of its own: a built-in's message, a host's error,
+    // a conversion's message.
+    [[noreturn]] void RaiseErrorText(TEvalError code, const QString& text);
     static QString ErrorMessage(quint8 code);
     void CheckType(quint8 found, quint8 expected);
     void CheckTypeIn(quint8 found, std::initializer_list<quint8> allowed);
     [[noreturn]] void RejectType(quint8 type);
     void CheckArgCount(const TEvalValueList& args, std::initializer_list<int> allowed);
     void CheckArgTypes(const TEvalValueList& args, std::initializer_list<quint8> expected);
-    // Between the turns of a loop: error 1 when the interruption check
-    // says the user wants the run stopped.
-    void CheckInterruption();
 
     // Values and variables.
     TEvalNamedValueList& Variables() const { return *variables_; }
@@ -164,12 +147,8 @@ public:
     template <class T>
     void RegisterObject(const QString& kind, const QString& name, TEvalObjectMode mode, T* object)
     {
-        const QString key = TEvalObjectRegistry::Key(kind, name);
-        if (!objects_->Add(key, mode, object)) {
-            if (mode == omOwned)
-                delete object;
-            RaiseError(2, QStringLiteral("Ya existe un objeto de nombre '%1'").arg(key));
-        }
+        if (!objects_->Add(TEvalObjectRegistry::Key(kind, name), mode, object))
+            RaiseObjectTaken(kind, name);
     }
     int FindObjectIndex(const QString& kind, const QString& name) const;
     // EVlException "No existe el objeto '<key>'" when missing.
@@ -184,7 +163,8 @@ public:
     double AsNumber(const TEvalValue& value);
     QString AsText(const TEvalValue& value);
 
-    // Value rules shared by the operators and the built-ins.
+    // Value rules shared by the operators and the built-ins; their
+    // algorithms are in ValueRules.cpp.
     bool ValuesEqual(const TEvalValue& a, const TEvalValue& b);
     // Negative, zero or positive.
     int CompareValues(const TEvalValue& a, const TEvalValue& b);
@@ -192,15 +172,39 @@ public:
 
 private:
     friend struct TEvalReader;
-    struct THooks;
+    friend struct TValueRules;
+    friend class TBuiltinCall;
+
+    // The host's events and objects, shared with nested evaluators until
+    // one of them changes.
+    struct THooks {
+        TEvalGetValueEvent getValue;
+        TEvalFindFunctionEvent findFunction;
+        TEvalExecFunctionEvent execFunction;
+        TGetActualEvent getActual;
+        TWriteActualEvent writeActual;
+        TObjectEvent object;
+        TMoverControlEvent moverControl;
+        TEvalPrintTarget* printTarget = nullptr;
+        TVlConnectionCS* sqlConnection = nullptr;
+        TObjectEvalList dataSets;
+    };
 
     TEvaluator(TEvaluator& parent, bool nested);
     void Run(TEvalSource* source, qint32 start, qint32 limit, TEvalValue& result);
     void RunNested(TEvalSource* source, qint32 start, qint32 limit, bool moveErrors, TEvalValue& result);
     [[noreturn]] void RecordError(quint8 code, const QString& text, qint32 start, qint32 end);
+    // Between the turns of a loop: error 1 when the interruption check
+    // says the user wants the run stopped.
+    void CheckInterruption();
+    // Scripts and the value rules recurse through the C++ stack; past the
+    // budget a run fails with error 2 instead of overflowing.
+    void CheckStackDepth();
+    [[noreturn]] void RaiseTooDeep();
     THooks& WritableHooks();
     void FreeCollections();
     int ExistingObjectIndex(const QString& kind, const QString& name) const;
+    [[noreturn]] void RaiseObjectTaken(const QString& kind, const QString& name);
 
     // Settings.
     TEvDatabaseType databaseType_ = evBDE;
@@ -211,7 +215,7 @@ private:
     int mesDesde_ = -1;
     int mesHasta_ = -1;
     bool silent_ = false;
-    std::shared_ptr<THooks> hooks_; // shared with nested evaluators until changed
+    std::shared_ptr<THooks> hooks_;
 
     // Collections.
     // Counted, so that an evaluator sharing them never outlives them; the
@@ -221,24 +225,11 @@ private:
     TEvalPtr<TEvalObjectRegistry> objects_;
     bool ownsCollections_ = false;
 
-    // Reading state.
+    // Run state.
     bool running_ = false;
     bool isNested_ = false;
     TEvaluator* runsFor_ = nullptr; // the evaluator a nested one runs a block or text for
-    TEvalSource* source_ = nullptr;
-    qint32 base_ = 0;
-    qint32 limit_ = 0;
-    qint32 position_ = 0;
-    qint32 line_ = 1;
-    qint32 column_ = 1;
-    bool inBrackets_ = false;
-    const char* stackBase_ = nullptr; // where the outermost run's stack use starts
-    const TEvalTokenInfo* token_ = nullptr;
-    quint8 tokenCode_ = tkEnd; // the token as classified (host functions)
-    qint32 tokenStart_ = 0;
-    int hostFunction_ = 0;
-    TEvalVariable* pendingTarget_ = nullptr; // the variable a statement is about to set
-    TEvalTokenInfo scratch_;
+    TEvalReadState* reading_ = nullptr; // where reading stands, during a run
 
     // Last error.
     quint8 errorCode_ = 0;

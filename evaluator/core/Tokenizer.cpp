@@ -10,7 +10,7 @@
 namespace {
 
 // Columns start from a large value so that a look-ahead put back can only
-// bring them to zero after a carriage return set them absolutely.
+// bring them to zero after a line break set them absolutely.
 constexpr qint32 kColumnBase = 1 << 28;
 
 // Characters are read one at a time with the counters of the reading rules.
@@ -30,7 +30,9 @@ struct TReader {
         if (!advanced)
             return 0;
         ++pos;
-        if (c == 13) {
+        // A line break is a carriage return, or a line feed not right after
+        // one, so texts with either kind of line end count lines alike.
+        if (c == 13 || (c == 10 && (pos < 2 || text[pos - 2].unicode() != 13))) {
             ++line;
             col = 1;
             reset = true;
@@ -72,7 +74,7 @@ bool IsIdentifierStart(ushort c)
     }
 }
 
-void Fail(TEvalTokenInfo& t, const TReader& r, quint8 code, qint32 at)
+void Fail(TEvalTokenInfo& t, const TReader& r, TEvalError code, qint32 at)
 {
     t.errorCode = code;
     t.errorStart = at;
@@ -101,7 +103,7 @@ void ScanNumber(TReader& r, TEvalTokenInfo& t)
         }
         if (!IsDigit(c)) {
             r.PutBack();
-            Fail(t, r, 5, r.pos);
+            Fail(t, r, erNumber, r.pos);
             return;
         }
         while (IsDigit(c)) {
@@ -113,7 +115,7 @@ void ScanNumber(TReader& r, TEvalTokenInfo& t)
     bool ok = false;
     t.number = digits.toDouble(&ok);
     if (!ok || !std::isfinite(t.number)) {
-        Fail(t, r, 5, t.start);
+        Fail(t, r, erNumber, t.start);
         return;
     }
     t.code = tkNumber;
@@ -124,7 +126,7 @@ void ScanText(TReader& r, TEvalTokenInfo& t, ushort quote)
     for (;;) {
         ushort c = r.Read();
         if (c == 0) {
-            Fail(t, r, 6, t.start);
+            Fail(t, r, erText, t.start);
             return;
         }
         if (c == quote)
@@ -132,7 +134,7 @@ void ScanText(TReader& r, TEvalTokenInfo& t, ushort quote)
         if (c == '$') {
             c = r.Read();
             if (c == 0) {
-                Fail(t, r, 6, t.start);
+                Fail(t, r, erText, t.start);
                 return;
             }
             if (c == 'n')
@@ -164,7 +166,7 @@ void ScanDate(TReader& r, TEvalTokenInfo& t)
         code = tkDateTime;
     else if (inner.contains(QLatin1Char(':')))
         code = tkTime;
-    const quint8 error = code == tkDate ? 7 : (code == tkTime ? 8 : 9);
+    const TEvalError error = code == tkDate ? erDate : (code == tkTime ? erTime : erDateTime);
     if (!closed) {
         Fail(t, r, error, t.start);
         return;
@@ -217,15 +219,6 @@ quint8 PairToken(TReader& r, ushort next, quint8 paired, quint8 single)
 }
 
 } // namespace
-
-TLineEffect TLineEffect::Then(const TLineEffect& next) const
-{
-    TLineEffect out;
-    out.lines = lines + next.lines;
-    out.reset = reset || next.reset;
-    out.column = next.reset ? next.column : column + next.column;
-    return out;
-}
 
 QChar ChooseListSeparator(QChar decimalMark, QChar localeListSeparator)
 {
@@ -371,7 +364,7 @@ const TEvalTokenInfo* TEvalSource::ScanSlow(qint32 from, qint32 limit, quint8 fl
     // Only the fields an end token is read for.
     const TLineEffect toStart = token->toStart;
     scratch.code = tkEnd;
-    scratch.errorCode = 0;
+    scratch.errorCode = erNone;
     scratch.start = limit;
     scratch.end = limit;
     scratch.toStart = toStart;

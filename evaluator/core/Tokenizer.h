@@ -4,6 +4,7 @@
 // columns follow the character-by-character rules, look-ahead included.
 #pragma once
 
+#include "evaluator/core/EvalError.h"
 #include "evaluator/core/EvalValue.h"
 
 #include <QString>
@@ -74,7 +75,7 @@ QChar ChooseListSeparator(QChar decimalMark, QChar localeListSeparator);
 // How reading a stretch of text moves the line and column counters.
 struct TLineEffect {
     qint32 lines = 0;
-    bool reset = false; // a carriage return set the column absolutely
+    bool reset = false; // a line break set the column absolutely
     qint32 column = 0;  // absolute when reset, else added
 
     void Apply(qint32& line, qint32& col) const
@@ -82,7 +83,6 @@ struct TLineEffect {
         line += lines;
         col = reset ? column : col + column;
     }
-    TLineEffect Then(const TLineEffect& next) const;
 };
 
 struct TEvalTokenInfo {
@@ -96,8 +96,8 @@ struct TEvalTokenInfo {
     QString key;               // identifiers: NormalizeName of the text
     qint32 keyword = -1;       // index in KeywordTable
     mutable TLookupCache lookup; // identifiers: the last variable or field lookup
-    // Failure while scanning: code 5..9 and where it was found.
-    quint8 errorCode = 0;
+    // Failure while scanning (a malformed literal) and where it was found.
+    TEvalError errorCode = erNone;
     qint32 errorStart = 0;
     // "{" only, filled on first skip: the matching "}" and the reading state
     // after it, relative to the end of "{".

@@ -12,10 +12,15 @@ struct TVlscriptRun {
     QString err;
 };
 
+inline QString VlscriptPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/vlscript/vlscript");
+}
+
 inline TVlscriptRun RunVlscript(const QStringList& args)
 {
     QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/vlscript/vlscript"), args);
+    process.start(VlscriptPath(), args);
     TVlscriptRun result;
     if (!process.waitForFinished(30000))
         return result;

@@ -5,15 +5,41 @@
 // anything else cancels); a question left without an answer is cancelled,
 // which prints "Cancelado" and exits with 3. On an evaluation error it
 // prints the code, line, column and message and exits with 1; any other
-// failure exits with 2.
+// failure exits with 2. Ctrl+C ends a running script at its next loop turn
+// with error 1, as Ctrl+Break does in a program with windows; a second
+// Ctrl+C ends the process at once.
+#include "evaluator/core/Parser.h"
 #include "evaluator/core/ScriptedUserInterface.h"
 #include "tools/vlscript/ScriptRun.h"
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 
 namespace {
+
+// Set by the first Ctrl+C, read by the evaluator's interruption check.
+std::atomic<bool> gInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler may only touch a lock-free flag");
+
+extern "C" void OnInterrupt(int)
+{
+    gInterrupted.store(true, std::memory_order_relaxed);
+}
+
+// The handler only sets the flag; the kernel puts the default back as it
+// runs it (SA_RESETHAND), so the second Ctrl+C ends the process.
+void InstallInterruption()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    SetInterruptionCheck([] { return gInterrupted.load(std::memory_order_relaxed); });
+}
 
 void Print(FILE* out, const QString& text)
 {
@@ -49,6 +75,7 @@ int main(int argc, char** argv)
     // Installed for the rest of the process, which ends with this run.
     static TConsoleUserInterface ui(command->options.answers);
     SetEvalUserInterface(&ui);
+    InstallInterruption();
     const TScriptOutcome outcome = RunScript(command->script);
     Print(outcome.end == seValue ? stdout : stderr, OutcomeText(outcome));
     switch (outcome.end) {

@@ -3,7 +3,7 @@
 #include "data/cs/VlQueryCS.h"
 #include "tests/common/FirebirdTestSupport.h"
 #include "framework/core/DateNumbers.h"
-#include "tests/common/ScopedSetting.h"
+#include "tests/common/RestoreOnExit.h"
 
 #include <gtest/gtest.h>
 

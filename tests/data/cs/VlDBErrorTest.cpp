@@ -3,7 +3,7 @@
 #include "data/cs/VlQueryCS.h"
 #include "framework/core/Exceptions.h"
 #include "tests/common/FirebirdTestSupport.h"
-#include "tests/common/ScopedSetting.h"
+#include "tests/common/RestoreOnExit.h"
 
 #include <gtest/gtest.h>
 

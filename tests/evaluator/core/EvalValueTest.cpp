@@ -290,7 +290,7 @@ TEST(Evaluator, OrderingRules)
     EXPECT_THROW(evaluator.CompareValues(n(1), TEvalValue()), EEvalException);
 }
 
-TEST(Evaluator, DeepCopyDuplicatesCollectionsOnly)
+TEST(Evaluator, DeepCopyCopiesEachCollectionItMeets)
 {
     TEvaluator evaluator;
     const TEvalValue inner = evaluator.NewCollection(TLista);
@@ -305,8 +305,8 @@ TEST(Evaluator, DeepCopyDuplicatesCollectionsOnly)
     EXPECT_NE(copy.Record(), outer.Record());
     const TEvalValue x = copy.Record()->Find(QStringLiteral("x"))->Value;
     EXPECT_NE(x.List(), inner.List());
-    EXPECT_EQ(x.List(), copy.Record()->Find(QStringLiteral("y"))->Value.List()); // sharing kept
-    EXPECT_EQ(copy.Record()->Find(QStringLiteral("yo"))->Value.Record(), copy.Record()); // cycle kept
+    EXPECT_NE(x.List(), copy.Record()->Find(QStringLiteral("y"))->Value.List()) << "each field copied on its own";
+    EXPECT_EQ(copy.Record()->Find(QStringLiteral("yo"))->Value.Record(), copy.Record()) << "a record that holds itself holds its copy";
     EXPECT_TRUE(evaluator.ValuesEqual(copy, outer));
     inner.List()->Add(TEvalValue::FromNumber(2));
     EXPECT_EQ(x.List()->Count(), 1);

@@ -1,4 +1,5 @@
 #include "tests/common/EvalTestSupport.h"
+#include "tests/common/RestoreOnExit.h"
 
 #include "evaluator/core/ScriptedUserInterface.h"
 #include "framework/core/AppPaths.h"
@@ -150,6 +151,7 @@ TEST(HostBuiltins, UsuarioActualGivesTheActiveManagersUser)
         quint8 type;
         QString text;
     };
+    const TRestoreOnExit restore([] { SetEvalCurrentUser({}); });
     const TUserCase cases[] = {
         {"no hook", {}, TNada, QString()},
         {"no active manager", [] { return std::optional<QString>(); }, TNada, QString()},
@@ -165,7 +167,6 @@ TEST(HostBuiltins, UsuarioActualGivesTheActiveManagersUser)
         EXPECT_EQ(value.ValueType, c.type) << c.name;
         EXPECT_EQ(value.Text, c.text) << c.name;
     }
-    SetEvalCurrentUser({});
 }
 
 TEST(HostBuiltinsWithScriptedUi, ArgumentsAreCheckedBeforeAnythingIsShown)

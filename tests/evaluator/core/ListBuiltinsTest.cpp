@@ -1,5 +1,6 @@
 #include "evaluator/core/Parser.h"
 #include "tests/common/EvalTestSupport.h"
+#include "tests/common/RestoreOnExit.h"
 
 #include <QFile>
 #include <QHash>
@@ -407,6 +408,7 @@ TEST(ListBuiltins, FilesGoThroughTheHostsFilesWithInMemoryFake)
 {
     TInMemoryFiles memory;
     memory.files.insert(QStringLiteral("entrada"), QStringLiteral("uno\r\ndos\r\n"));
+    const TRestoreOnExit restore([] { SetEvalFiles(nullptr); });
     SetEvalFiles(&memory);
     TEvaluator evaluator;
     const QString loaded = Outcome(evaluator, QStringLiteral("l = LCrea; LCarga(l; 'entrada'); LAñade(l; 3); LGraba(l; 'salida'); l"));
@@ -417,7 +419,6 @@ TEST(ListBuiltins, FilesGoThroughTheHostsFilesWithInMemoryFake)
     } catch (const EVlException& error) {
         refused = error.Message();
     }
-    SetEvalFiles(nullptr);
     EXPECT_EQ(loaded, QStringLiteral("#(uno;dos;3)"));
     EXPECT_EQ(memory.files.value(QStringLiteral("salida")), QStringLiteral("uno\ndos\n3\n"));
     EXPECT_EQ(refused, QStringLiteral("No se puede crear el fichero \"\"."));

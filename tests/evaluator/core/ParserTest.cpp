@@ -2,6 +2,7 @@
 #include "evaluator/core/Parser.h"
 #include "evaluator/core/Tokenizer.h"
 #include "tests/common/EvalTestSupport.h"
+#include "tests/common/RestoreOnExit.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,9 @@ TEST(Script, TypesAreNeverConverted)
         {"comparing lists item by item", "#(1; 'a') == #(1; 'A')", "cierto"},
         {"lists of different length", "#(1) == #(1; 2)", "falso"},
         {"list items of different types", "#(1) == #('1')", "error 10: Error de tipo: se esperaba un texto, se encontró un número"},
+        {"a list compared with itself compares its items", "l = #(|01/01/2024|); l == l", "error 10: Error de tipo: no se acepta una fecha"},
+        {"a record compared with itself compares its fields", "r = #[a: {1}]; r <> r", "error 10: Error de tipo: no se acepta un bloque"},
+        {"a list equal to itself", "l = #(1; 'a'; #[b: nada]); l == l", "cierto"},
         {"dates cannot be ordered", "|01/01/2024| < |02/01/2024|", "error 10: Error de tipo: no se acepta una fecha"},
         {"not-equal is the negation", "nada <> nada", "falso"},
     });
@@ -122,7 +126,8 @@ TEST(Script, CollectionsAndIndexes)
         {"field of a list", "l = #(1); l.a", "error 10: Error de tipo: se esperaba un registro, se encontró una lista"},
         {"unclosed list", "#(1; 2", "error 3: Error de sintaxis: se esperaba ')', se encontró fin"},
         {"hash alone", "#1", "error 3: Error de sintaxis: se esperaba '(', se encontró número 1"},
-        {"deep-copy is separate", "a = #(1); b = a; b[1] = 2; a[1]", "2"},
+        {"assignment shares a list", "a = #(1); b = a; b[1] = 2; a[1]", "2"},
+        {"a deep copy is separate at every level", "a = #(#(1); 5); b = Clona(a); b[1][1] = 2; b[2] = 3; a", "#(#(1);5)"},
     });
 }
 
@@ -262,7 +267,12 @@ TEST(Script, ErrorsRecordTheirPosition)
     } cases[] = {
         {"missing variable on the second line", "1 +\r\n  x", 11, "x", 7, 8, 2, 4},
         {"look-ahead put back over a line end", "x\r\n", 11, "x", 0, 1, 1, 0},
-        {"line feeds and tabs move no column", "\n\t\tx", 11, "x", 3, 4, 1, 2},
+        {"a lone line feed breaks the line, tabs move no column", "\n\t\tx", 11, "x", 3, 4, 2, 2},
+        {"a line feed after a carriage return is the same break", "\r\n\r\nx", 11, "x", 4, 5, 3, 2},
+        {"a carriage return after a line feed is another", "\n\rx", 11, "x", 2, 3, 3, 2},
+        {"missing variable after Linux line ends", "1 +\n  x", 11, "x", 6, 7, 2, 4},
+        {"look-ahead put back over a lone line feed", "x\n", 11, "x", 0, 1, 1, 0},
+        {"error in a loop body after Linux line ends", "i = 0;\nmientras {i < 2} haz {\ni = i + 1; j}", 11, "j", 41, 42, 3, 14},
         {"syntax error at the unexpected token", "1 +\r\n 2 3", 4, "3", 8, 9, 2, 5},
         {"number fault at the bad character", "x = 2ex", 5, "x", 6, 6, 1, 7},
         {"error in a block moves into the outer text", "@{@{1/0}}", 15, "}", 7, 7, 1, 10},
@@ -315,6 +325,10 @@ TEST(Script, StateAfterARun)
 
 TEST(Script, ErrorWindowWhenSwitchedOn)
 {
+    const TRestoreOnExit restore([] {
+        SetShowEvaluatorErrors(false);
+        SetEvaluatorErrorWindow({});
+    });
     QList<int> shown;
     bool abort = false;
     SetEvaluatorErrorWindow([&](TEvaluator& failed) {
@@ -341,8 +355,6 @@ TEST(Script, ErrorWindowWhenSwitchedOn)
         EXPECT_EQ(error.Message(), QStringLiteral("Cancelado"));
     }
     EXPECT_FALSE(evaluator.Running());
-    SetShowEvaluatorErrors(false);
-    SetEvaluatorErrorWindow({});
 }
 
 TEST(Script, ARunInsideARunIsRefused)

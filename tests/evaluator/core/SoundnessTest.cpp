@@ -1,5 +1,6 @@
 #include "evaluator/core/Parser.h"
 #include "tests/common/EvalTestSupport.h"
+#include "tests/common/RestoreOnExit.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,15 @@ TEST(Soundness, RecursionEndsInAnError)
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("1 + 1")), QStringLiteral("2"));
 }
 
+TEST(Soundness, SharedSubListsAreComparedOnce)
+{
+    // 2^64 paths down each list, 64 distinct pairs to compare.
+    TEvaluator evaluator;
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("a = #(1); b = #(1); i = 0; mientras {i < 64} haz {a = #(a; a); b = #(b; b); i = i + 1}; "
+                                                "#(a == a; a == b; a[1] == b[2])")),
+              QStringLiteral("#(cierto;cierto;cierto)"));
+}
+
 TEST(Soundness, DeeplyNestedListsDisplayAndCompare)
 {
     TEvaluator evaluator;
@@ -79,6 +89,7 @@ TEST(Soundness, DeeplyNestedListsDisplayAndCompare)
 
 TEST(Soundness, LoopsAskTheInterruptionCheck)
 {
+    const TRestoreOnExit restore([] { SetInterruptionCheck({}); });
     int calls = 0;
     SetInterruptionCheck([&] { return ++calls >= 1000; });
     TEvaluator evaluator;
@@ -90,6 +101,11 @@ TEST(Soundness, LoopsAskTheInterruptionCheck)
     calls = 0;
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("l = #(1); LAplica(l; {LAñade(l; 1)})")), QStringLiteral("error 1: Proceso interrumpido por el usuario"))
         << "a block that keeps growing its list";
+    EXPECT_EQ(calls, 1000);
+    calls = 0;
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("a = #(1); i = 0; mientras {i < 16} haz {a = #(a; a); i = i + 1}; Clona(a); 'copiada'")),
+              QStringLiteral("error 1: Proceso interrumpido por el usuario"))
+        << "a copy that makes each of 2^17 sub-lists";
     EXPECT_EQ(calls, 1000);
     SetInterruptionCheck({});
     EXPECT_EQ(Outcome(evaluator, QStringLiteral("i = 0; mientras {i < 3000} haz {i = i + 1}; i")), QStringLiteral("3.000"));

@@ -1,6 +1,7 @@
 #include "evaluator/core/EvalHost.h"
 #include "framework/core/DateNumbers.h"
 #include "tests/common/EvalTestSupport.h"
+#include "tests/common/RestoreOnExit.h"
 
 #include <gtest/gtest.h>
 
@@ -111,14 +112,10 @@ QString MonthFirstLiteral(TDateTime value, quint8 type)
     return ToQDate(value).toString(QStringLiteral("MM/dd/yyyy")) + u' ' + ToQTime(value).toString(QStringLiteral("HH:mm:ss"));
 }
 
-struct TSqlLiteralScope {
-    TSqlLiteralScope() { SetEvalSqlLiteral(MonthFirstLiteral); }
-    ~TSqlLiteralScope() { SetEvalSqlLiteral({}); }
-};
-
 TEST(ValueBuiltins, DatesAreQuotedAsDatabaseLiterals)
 {
-    TSqlLiteralScope literal;
+    const TRestoreOnExit restore([] { SetEvalSqlLiteral({}); });
+    SetEvalSqlLiteral(MonthFirstLiteral);
     RunCases({
         {"date", "Entrecomillar(|05/03/2024|)", "'03/05/2024'"},
         {"date with time", "Entrecomillar(|05/03/2024 14:07:09|)", "'03/05/2024 14:07:09'"},
@@ -146,6 +143,9 @@ TEST(ValueBuiltins, CopiesAndEvaluation)
     RunCases({
         {"Clona copies nested lists", "a = #(1; #(2)); b = Clona(a); b[2][1] = 5; #(a; b)", "#(#(1;#(2));#(1;#(5)))"},
         {"Clona copies records", "r = #[a: 1]; s = Clona(r); s.a = 2; r.a", "1"},
+        {"Clona copies a shared sub-list for each item", "s = #(1); a = #(s; s); b = Clona(a); LAñade(b[1]; 2); b[2]", "#(1)"},
+        {"Clona copies a shared record for each field", "s = #[x: 1]; r = #[a: s; b: s]; c = Clona(r); c.a.x = 2; c.b.x", "1"},
+        {"Clona of a list that contains itself", "l = #(1); LAñade(l; l); m = Clona(l); LAñade(m; 3); #(LTamaño(l); LTamaño(m[2]))", "#(2;3)"},
         {"Clona of a plain value", "Clona(5)", "5"},
         {"Evalúa", "Evalúa('1 + 2')", "3"},
         {"Evalua without the accent shares the variables", "evalua('x = 5'); x", "5"},
@@ -207,6 +207,8 @@ TEST(ValueBuiltins, DuplicatingVariables)
         {"by pattern", "a1 = 1; a2 = 2; b = 3; DuplicarVars('a*'; 'c_'); #(c_a1; c_a2; ExisteVariable('c_b'))", "#(1;2;falso)"},
         {"copies share lists", "a1 = #(1); DuplicarVars('a1'; 'c_'); c_a1[1] = 9; a1", "#(9)"},
         {"overwrites an existing copy", "a = 1; c_a = 5; DuplicarVars('a'; 'c_'); c_a", "1"},
+        {"patterns in the order given", "a = 1; xa = 2; DuplicarVars('xa;a'; 'x'); #(xxa; xa)", "#(2;1)"},
+        {"overlapping patterns", "a1 = 1; a2 = 2; DuplicarVars('a*;a1'; 'c_'); #(c_a1; c_a2)", "#(1;2)"},
         {"no match", "a1 = 1; DuplicarVars('z*'; 'c_')", "error 11: Variable no existe: z*"},
         {"missing name", "a1 = 1; DuplicarVars('z'; 'c_')", "error 11: Variable no existe: z"},
         {"argument types", "DuplicarVars('a'; 1)", "error 10: Error de tipo: se esperaba un texto, se encontró un número"},
@@ -219,6 +221,7 @@ TEST(ValueBuiltins, ReplacingPrefixesRenamesForLookups)
         {"new prefix", "a1 = 1; a2 = 2; SustituirVars('a*'; 'n_'); #(n_a1; n_a2; ExisteVariable('a1'))", "#(1;2;falso)"},
         {"old prefixes, case-insensitive, star ignored", "ab1 = 1; cd2 = 2; SustituirVars('ab*;cd*'; 'x_'; 'AB*;cd'); #(x_1; x_2)", "#(1;2)"},
         {"first matching old prefix wins", "abc = 1; SustituirVars('abc'; 'x_'; 'a;ab'); x_bc", "1"},
+        {"overlapping patterns rename once", "a1 = 1; a2 = 2; SustituirVars('a1;a*'; 'n_'); #(n_a1; n_a2)", "#(1;2)"},
         {"no old prefix matches", "ab1 = 1; SustituirVars('ab1'; 'x_'; 'zz'); ab1", "1"},
         {"only the case changes", "a1 = 1; SustituirVars('a1'; 'A'; 'a'); A1", "1"},
         {"argument count", "SustituirVars('a')", "error 14: Número erróneo de argumentos: se esperaba 2 ó 3, se encontró 1"},
@@ -262,6 +265,7 @@ TEST(ValueBuiltins, DeletingVariables)
     RunCases({
         {"selected", "a = 1; b = 2; c = 3; BorrarVars('a;c'); #(ExisteVariable('a'); ExisteVariable('b'); ExisteVariable('c'))", "#(falso;cierto;falso)"},
         {"all", "a = 1; b = 2; BorrarVars; #(ExisteVariable('a'); ExisteVariable('b'))", "#(falso;falso)"},
+        {"overlapping patterns", "a1 = 1; a2 = 2; b = 3; BorrarVars('a*;a1'); #(ExisteVariable('a1'); ExisteVariable('a2'); ExisteVariable('b'))", "#(falso;falso;cierto)"},
         {"no match", "a = 1; BorrarVars('q*')", "error 11: Variable no existe: q*"},
         {"lists outlive their variables", "l = #(1); m = l; BorrarVars('l'); m", "#(1)"},
         {"argument count", "BorrarVars('a'; 'b')", "error 14: Número erróneo de argumentos: se esperaba 0 ó 1, se encontró 2"},

@@ -2,13 +2,56 @@
 #include "tests/common/VlscriptSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace {
+
+// Started with `args`, once it has printed its first line.
+bool StartUntilFirstLine(QProcess& process, const QStringList& args)
+{
+    process.start(VlscriptPath(), args);
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(30000))
+            return false;
+    }
+    return true;
+}
+
+// Whether the process has a handler of its own for SIGINT.
+bool CatchesSigint(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGINT - 1)) & 1;
+    }
+    return false;
+}
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > 30000)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
 
 TEST(Vlscript, PrintsTheValueOfATextArgument)
 {
@@ -51,6 +94,50 @@ TEST(Vlscript, RefusesAFileTooLargeToBeAScript)
     EXPECT_EQ(run.err, QStringLiteral("El fichero '%1' es demasiado grande").arg(file.fileName()));
 }
 
+TEST(Vlscript, ReportsTheLineOfAFileWithLinuxLineEnds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("linux.vl"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a = 1;\n  a + b;\n");
+    file.close();
+    const TVlscriptRun run = RunVlscript({path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, QStringLiteral("Error 11 en línea 2, columna 8: Variable no existe: b"));
+}
+
+TEST(Vlscript, CtrlCEndsARunningScriptWithTheInterruptionErrorAndItsPlace)
+{
+    QProcess process;
+    ASSERT_TRUE(StartUntilFirstLine(process, {QStringLiteral("-e"), QStringLiteral("Mensaje('listo');\r\nmientras {cierto} haz {}")}));
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+              QStringLiteral("Error 1 en línea 2, columna 25: Proceso interrumpido por el usuario"));
+}
+
+// A script that waits where no check is asked (opening a pipe nobody
+// writes to) is not ended by the first Ctrl+C; the second ends the process.
+TEST(Vlscript, ASecondCtrlCEndsTheProcess)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("tubo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess process;
+    ASSERT_TRUE(StartUntilFirstLine(process, {QStringLiteral("-e"), QStringLiteral("Mensaje('listo'); LCarga(LCrea; '%1')").arg(pipe)}));
+    const qint64 pid = process.processId();
+    ASSERT_TRUE(CatchesSigint(pid));
+    ::kill(static_cast<pid_t>(pid), SIGINT);
+    ASSERT_TRUE(WaitFor([&] { return !CatchesSigint(pid); })) << "the first Ctrl+C puts the default back";
+    EXPECT_EQ(process.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(pid), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+}
+
 // Scripts run where there is no display: what the runner links of the
 // evaluator must need nothing of the widgets, whose loading and teardown
 // also cost every run.
@@ -60,7 +147,7 @@ TEST(Vlscript, NeedsNoWidgets)
     GTEST_SKIP() << "the sanitizer runtime is linked so that every library stays";
 #endif
     QProcess ldd;
-    ldd.start(QStringLiteral("ldd"), {QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/vlscript/vlscript")});
+    ldd.start(QStringLiteral("ldd"), {VlscriptPath()});
     ASSERT_TRUE(ldd.waitForFinished(30000));
     const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
     EXPECT_TRUE(libraries.contains(QStringLiteral("libQt6Core"))) << libraries.toStdString();
