@@ -66,10 +66,9 @@ void LogDayAndTime(double value, qint32& day, qint32& msecs)
     msecs = ((hour * 60 + minute) * 60 + second) * 1000 + msec;
 }
 
-// The native bytes of a sized entry's value.
-QByteArray NativeData(TFieldType type, int size, const TVariant& value)
+// Appends the native bytes of a sized entry's value.
+void AppendNative(QByteArray& out, TFieldType type, int size, const TVariant& value)
 {
-    QByteArray out;
     qint32 day = 0, msecs = 0;
     switch (type) {
     case ftSmallint: AppendLE(out, qint16(value.ToInt())); break;
@@ -89,16 +88,17 @@ QByteArray NativeData(TFieldType type, int size, const TVariant& value)
         LogDayAndTime(value.ToDouble(), day, msecs);
         AppendLE(out, double(day) * kMsecsPerDay + msecs);
         break;
-    case ftBytes:
+    case ftBytes: {
         if (size < 1 || size > 255)
             RaiseGetLogField();
-        out = value.ToBytes().left(size);
-        out.append(QByteArray(size - int(out.size()), '\0'));
+        const QByteArray bytes = value.ToBytes().left(size);
+        out.append(bytes);
+        out.append(QByteArray(size - int(bytes.size()), '\0'));
         break;
+    }
     default:
         RaiseGetLogField();
     }
-    return out;
 }
 
 // Reads the format back, raising on any byte that does not follow it.
@@ -180,36 +180,41 @@ QByteArray EncodeLogRecord(const TLogRecord& record)
 
 void AppendFieldEntry(QByteArray& data, int fieldNo, TFieldType type, int size, const TVariant& value)
 {
-    QByteArray entry(1, char(quint8(fieldNo)));
+    const qsizetype start = data.size();
+    data.append(char(quint8(fieldNo)));
     try {
         switch (EntryKind(type)) {
         case ekCounted:
-            AppendCounted(entry, value.ToString());
+            AppendCounted(data, value.ToString());
             break;
         case ekSized:
             if (value.IsEmpty()) {
-                entry.append('\0');
+                data.append('\0');
             } else {
-                const QByteArray native = NativeData(type, size, value);
-                entry.append(char(quint8(native.size())));
-                entry.append(native);
+                const qsizetype sizeAt = data.size();
+                data.append('\0');
+                AppendNative(data, type, size, value);
+                data[sizeAt] = char(quint8(data.size() - sizeAt - 1));
             }
             break;
         case ekLong: {
             const QByteArray content = value.IsEmpty() ? QByteArray()
                 : type == ftMemo                       ? EncodeWindows1252(value.ToString())
                                                        : value.ToBytes();
-            AppendLE(entry, qint32(content.size()));
-            entry.append(content);
+            AppendLE(data, qint32(content.size()));
+            data.append(content);
             break;
         }
         case ekNumberOnly:
             break;
         }
     } catch (const EConvertError&) {
+        data.truncate(start);
         RaiseGetLogField();
+    } catch (...) {
+        data.truncate(start);
+        throw;
     }
-    data.append(entry);
 }
 
 QByteArray EncodeStatementData(const QString& sql, const TParams& params)

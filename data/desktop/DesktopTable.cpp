@@ -226,7 +226,7 @@ void TDesktopTable::Write(TDeltaRecord& change)
                 params.push_back(StorageValue(int(i), change.NewValues[i]));
             }
         if (columns.isEmpty())
-            return;
+            break;
         const std::vector<TVariant> key = KeyParams(change);
         params.insert(params.end(), key.begin(), key.end());
         if (Execute(DesktopUpdateSql(schema_, columns), params) == 0)

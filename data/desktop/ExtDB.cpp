@@ -446,10 +446,14 @@ void TExtTable::InternalPost()
         change.Kind = usModified;
         change.OldValues = OldColumnValues();
         change.NewValues = ColumnValues(buffer);
-        for (size_t column = 0; column < change.NewValues.size(); ++column)
+        bool changed = false;
+        for (size_t column = 0; column < change.NewValues.size(); ++column) {
             if (change.NewValues[column] == change.OldValues[column])
                 change.NewValues[column] = TVariant();
-        table_->ApplyUpdate(change);
+            changed = changed || !change.NewValues[column].IsUnassigned();
+        }
+        if (changed)
+            table_->ApplyUpdate(change);
     }
     lastPostInserted_ = inserting;
     TClientDataSet::InternalPost();
