@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     const TTimes plain = Posts(NewFolder(root, "plain"), posts, false);
     const TTimes logged = Posts(NewFolder(root, "logged"), posts, true);
     const TTimes append = Appends(root.path(), posts);
-    std::printf("%d posts, each committed (WAL, synchronous FULL)   per second   median ms   × raw\n", posts);
+    std::printf("%d posts, each committed (WAL, synchronous FULL)   per second   median ms   time × raw\n", posts);
     std::printf("raw SQLite insert + commit                        %10.0f   %9.3f   %5.2f\n", raw.perSecond, raw.medianMs, 1.0);
     std::printf("TExtTable Post, log off                           %10.0f   %9.3f   %5.2f\n", plain.perSecond,
         plain.medianMs, raw.perSecond / plain.perSecond);

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,8 @@ TEST_F(ExtDBProcesses, AWriterKilledAtRandomLosesNothingItReported)
             }
         }
         ASSERT_EQ(seen >= wanted, true) << "run " << run;
+        // Somewhere in the next post, its commit or its log record.
+        QThread::usleep(std::uniform_int_distribution<unsigned long>(0, 20000)(random));
         writer.kill();
         ASSERT_TRUE(writer.waitForFinished(30000));
         const std::set<qint64> ids = TableIds();
