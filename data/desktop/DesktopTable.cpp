@@ -9,21 +9,10 @@
 
 namespace {
 
-std::vector<std::vector<TVariant>> Rows(TSqliteDriver& driver, const QString& sql, const std::vector<TVariant>& params)
-{
-    const std::unique_ptr<TSqlStatement> statement = driver.Prepare(sql);
-    statement->Execute(params);
-    std::vector<std::vector<TVariant>> rows;
-    std::vector<TVariant> row;
-    while (statement->Fetch(row))
-        rows.push_back(row);
-    return rows;
-}
-
 QStringList PrimaryKeyOf(TSqliteDriver& driver, const QString& table)
 {
     std::vector<std::pair<qint64, QString>> key;
-    for (const auto& row : Rows(driver, QStringLiteral("SELECT name, pk FROM pragma_table_info(?)"), {table}))
+    for (const auto& row : SqlRows(driver, QStringLiteral("SELECT name, pk FROM pragma_table_info(?)"), {table}))
         if (row[1].ToInt() > 0)
             key.emplace_back(row[1].ToInt(), row[0].ToString());
     std::sort(key.begin(), key.end());
@@ -38,7 +27,7 @@ QStringList PrimaryKeyOf(TSqliteDriver& driver, const QString& table)
 TDesktopTable::TDesktopTable(TSqliteDriver& driver, const QString& table)
     : driver_(driver)
 {
-    const auto found = Rows(driver_,
+    const auto found = SqlRows(driver_,
         QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table});
     if (found.empty())
         DatabaseError(QStringLiteral("No existe la tabla '%1'").arg(table));
@@ -46,7 +35,7 @@ TDesktopTable::TDesktopTable(TSqliteDriver& driver, const QString& table)
     static const QRegularExpression withoutRowId(QStringLiteral(R"(\)\s*WITHOUT\s+ROWID\s*;?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     schema_.HasRowId = !withoutRowId.match(found[0][1].ToString()).hasMatch();
-    const auto columns = Rows(driver_,
+    const auto columns = SqlRows(driver_,
         QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"),
         {schema_.Table});
     for (const auto& column : columns) {
@@ -58,7 +47,7 @@ TDesktopTable::TDesktopTable(TSqliteDriver& driver, const QString& table)
     if (!schema_.PrimaryKey.isEmpty())
         schema_.IndexDefs.push_back({QString(), schema_.PrimaryKey.join(u';'), true, true});
     for (const auto& index :
-        Rows(driver_,
+        SqlRows(driver_,
             QStringLiteral("SELECT i.name, i.\"unique\", i.origin FROM pragma_index_list(?) i "
                            "JOIN sqlite_master m ON m.name = i.name ORDER BY m.rowid"),
             {schema_.Table})) {
@@ -66,7 +55,7 @@ TDesktopTable::TDesktopTable(TSqliteDriver& driver, const QString& table)
             continue;
         QStringList fields;
         for (const auto& column :
-            Rows(driver_, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {index[0]}))
+            SqlRows(driver_, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {index[0]}))
             fields << column[0].ToString();
         if (!fields.contains(QString())) // an index on expressions has no fields to name
             schema_.IndexDefs.push_back({index[0].ToString(), fields.join(u';'), false, index[1].ToInt() != 0});
@@ -78,7 +67,7 @@ TDesktopTable::~TDesktopTable() = default;
 std::vector<TDesktopForeignKey> TDesktopTable::ForeignKeys()
 {
     std::vector<TDesktopForeignKey> keys;
-    const auto rows = Rows(driver_,
+    const auto rows = SqlRows(driver_,
         QStringLiteral("SELECT m.name, f.id, f.\"table\", f.\"from\", f.\"to\" FROM sqlite_master m "
                        "JOIN pragma_foreign_key_list(m.name) f WHERE m.type = 'table' ORDER BY m.name, f.id, f.seq"),
         {});
@@ -198,15 +187,17 @@ void TDesktopTable::Write(TDeltaRecord& change)
         DatabaseError(
             QStringLiteral("El registro ya no está en la tabla %1: otro usuario lo ha modificado o borrado").arg(schema_.Table));
     };
+    QStringList columns;
+    std::vector<TVariant> params;
+    // An insert leaves nulls to the column defaults; a modification writes
+    // every value it was given.
+    for (size_t i = 0; i < schema_.Fields.size() && i < change.NewValues.size(); ++i)
+        if (change.Kind == usInserted ? !change.NewValues[i].IsEmpty() : !change.NewValues[i].IsUnassigned()) {
+            columns << schema_.Fields[i].Name;
+            params.push_back(StorageValue(int(i), change.NewValues[i]));
+        }
     switch (change.Kind) {
     case usInserted: {
-        QStringList columns;
-        std::vector<TVariant> params;
-        for (size_t i = 0; i < schema_.Fields.size() && i < change.NewValues.size(); ++i)
-            if (!change.NewValues[i].IsEmpty()) {
-                columns << schema_.Fields[i].Name;
-                params.push_back(StorageValue(int(i), change.NewValues[i]));
-            }
         Execute(DesktopInsertSql(schema_, columns), params);
         insertedRow_ = change.NewValues;
         if (schema_.HasRowId) {
@@ -218,13 +209,6 @@ void TDesktopTable::Write(TDeltaRecord& change)
         break;
     }
     case usModified: {
-        QStringList columns;
-        std::vector<TVariant> params;
-        for (size_t i = 0; i < schema_.Fields.size() && i < change.NewValues.size(); ++i)
-            if (!change.NewValues[i].IsUnassigned()) {
-                columns << schema_.Fields[i].Name;
-                params.push_back(StorageValue(int(i), change.NewValues[i]));
-            }
         if (columns.isEmpty())
             break;
         const std::vector<TVariant> key = KeyParams(change);

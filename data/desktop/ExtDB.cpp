@@ -28,6 +28,11 @@ QString LogErrorText(const QString& message)
     return QStringLiteral("Error de registro de cambios:") + u'\r' + message;
 }
 
+QString ActivationErrorText(const QString& table, const QString& message)
+{
+    return QStringLiteral("No es posible activar registro de cambios en %1:").arg(table) + u'\r' + message;
+}
+
 std::vector<TExtDatabase*>& Databases()
 {
     static std::vector<TExtDatabase*> databases;
@@ -208,12 +213,8 @@ TSqliteDriver& TExtDatabase::Driver()
 
 qint64 TExtDatabase::DataVersion()
 {
-    const std::unique_ptr<TSqlStatement> statement = Driver().Prepare(QStringLiteral("PRAGMA data_version"));
-    statement->Execute({});
-    std::vector<TVariant> row;
-    statement->Fetch(row);
-    statement->CloseCursor();
-    return row.empty() ? 0 : row[0].ToInt();
+    const auto rows = SqlRows(Driver(), QStringLiteral("PRAGMA data_version"));
+    return rows.empty() ? 0 : rows[0][0].ToInt();
 }
 
 void TExtDatabase::RefreshTick()
@@ -298,8 +299,11 @@ void TExtDatabase::SaveLogRecord(TLogChannel channel, TExtTable* table, const TL
     }
 }
 
+// Both read every row at opening and write their changes themselves.
 TExtDBDataSet::TExtDBDataSet()
 {
+    SetLogChanges(false);
+    SetPacketRecords(-1);
     DataSets().push_back(this);
 }
 
@@ -346,8 +350,6 @@ void TExtDBDataSet::DetachDatabase()
 TExtTable::TExtTable()
 {
     SetAutoOpen(true);
-    SetLogChanges(false);
-    SetPacketRecords(-1);
 }
 
 TExtTable::~TExtTable()
@@ -537,8 +539,7 @@ void TExtTable::DecideLogging()
             keyFields_ = indexes.empty() ? QList<TField*>() : GetFieldList(indexes.front().Fields);
             logging_[channel] = logging;
         } catch (const Exception& error) {
-            HandleApplicationException(EVlException(
-                QStringLiteral("No es posible activar registro de cambios en %1:").arg(tableName_) + u'\r' + error.Message()));
+            HandleApplicationException(EVlException(ActivationErrorText(tableName_, error.Message())));
         }
     }
 }
@@ -684,11 +685,7 @@ private:
     std::vector<TVariant> params_;
 };
 
-TExtQuery::TExtQuery()
-{
-    SetLogChanges(false);
-    SetPacketRecords(-1);
-}
+TExtQuery::TExtQuery() = default;
 
 TExtQuery::~TExtQuery()
 {
@@ -784,8 +781,7 @@ void TExtQuery::LogStatement()
             record.Data = EncodeStatementData(sql_, params_);
             database->SaveLogRecord(channel, nullptr, record);
         } catch (const Exception& error) {
-            HandleApplicationException(EVlException(
-                QStringLiteral("No es posible activar registro de cambios en %1:").arg(table) + u'\r' + error.Message()));
+            HandleApplicationException(EVlException(ActivationErrorText(table, error.Message())));
         }
     }
 }

@@ -19,16 +19,6 @@
 
 namespace {
 
-QString ErrorOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return QString();
-}
-
 QByteArray Record(const QString& name, int number)
 {
     TLogRecord record;

@@ -25,13 +25,17 @@ void TDesktopTestFolder::Exec(const QString& sql, const std::vector<TVariant>& p
 
 std::vector<std::vector<TVariant>> TDesktopTestFolder::Rows(const QString& sql, const std::vector<TVariant>& params)
 {
-    auto statement = Connection().Prepare(sql);
-    statement->Execute(params);
-    std::vector<std::vector<TVariant>> rows;
-    std::vector<TVariant> row;
-    while (statement->Fetch(row))
-        rows.push_back(row);
-    return rows;
+    return SqlRows(Connection(), sql, params);
+}
+
+QString ErrorOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+    return QString();
 }
 
 THookRecorder::THookRecorder()

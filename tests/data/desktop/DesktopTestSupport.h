@@ -50,6 +50,9 @@ private:
     std::function<void(const QString&)> savedWarning_;
 };
 
+// The message of the error `work` raises; empty when it raises none.
+QString ErrorOf(const std::function<void()>& work);
+
 QByteArray FileBytes(const QString& path);
 // The records of a log file; fails the test when the file does not read to
 // its end.

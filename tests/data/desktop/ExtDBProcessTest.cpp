@@ -29,16 +29,6 @@
 
 namespace {
 
-QString ErrorOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return QString();
-}
-
 const QString kSchema = QStringLiteral("create table T (ID integer primary key, NOMBRE varchar(20))");
 
 // What the children print: one line per posted row, one per hook call.

@@ -18,16 +18,6 @@
 
 namespace {
 
-QString ErrorOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return QString();
-}
-
 QByteArray Hex(const char* hex)
 {
     return QByteArray::fromHex(QByteArray(hex));
@@ -636,6 +626,26 @@ TEST_F(ExtQuery, OpeningAStatementWithoutRowsRunsItLogsItAndSaysSo)
     EXPECT_FALSE(query.Active());
     EXPECT_EQ(Ids(folder, "CLIENTES"), (std::vector<qint64>{20, 30}));
     EXPECT_EQ(LogRecords(log).size(), 1u);
+}
+
+TEST_F(ExtQuery, AStatementThatCannotBeLoggedRunsAndIsReported)
+{
+    const QString log = LogEverything();
+    QString sql = QStringLiteral("update CLIENTES set NOMBRE = 'Largo' where ID = 10 /* ");
+    sql += QString(65535 - sql.size() - 3, u'x') + QStringLiteral(" */");
+    ASSERT_EQ(sql.size(), 65535);
+    query.SetSQL(sql);
+    query.ExecSQL();
+    db.SetOnSaveTableLog([](TExtTable&, bool&) { RaiseVlException(QStringLiteral("tabla prohibida")); });
+    query.SetSQL(QStringLiteral("delete from CLIENTES where ID = 30"));
+    query.ExecSQL();
+    EXPECT_EQ(hooks.Errors,
+        (QStringList{QStringLiteral("No es posible activar registro de cambios en CLIENTES:\rLa sentencia tiene 65535 "
+                                    "caracteres; el registro de cambios admite hasta 65534"),
+            QStringLiteral("No es posible activar registro de cambios en CLIENTES:\rtabla prohibida")}));
+    EXPECT_EQ(Ids(folder, "CLIENTES"), (std::vector<qint64>{10, 20}));
+    EXPECT_EQ(folder.Rows(QStringLiteral("select NOMBRE from CLIENTES where ID = 10"))[0][0], TVariant(QStringLiteral("Largo")));
+    EXPECT_FALSE(QFile::exists(log));
 }
 
 TEST_F(ExtQuery, AFailedStatementLogsNothing)

@@ -13,17 +13,6 @@
 
 namespace {
 
-std::vector<std::vector<TVariant>> Rows(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params = {})
-{
-    auto statement = driver.Prepare(sql);
-    statement->Execute(params);
-    std::vector<std::vector<TVariant>> rows;
-    std::vector<TVariant> row;
-    while (statement->Fetch(row))
-        rows.push_back(row);
-    return rows;
-}
-
 void Exec(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params = {})
 {
     driver.Prepare(sql)->Execute(params);
@@ -86,7 +75,7 @@ TEST_F(SqliteDriver, TypedColumnsRoundTripThroughParameters)
         TDateNumber{0.75}, TDateNumber{stamp}, true, binary, 9000000000LL, 7, QStringLiteral("libre")});
     EXPECT_EQ(1, insert->RowsAffected());
 
-    const auto rows = Rows(driver_, QStringLiteral("select * from T"));
+    const auto rows = SqlRows(driver_, QStringLiteral("select * from T"));
     ASSERT_EQ(rows.size(), 1u);
     const std::vector<TVariant> expected{qint64(1), QStringLiteral("Año €uro"), QString(5000, u'x'), 2.5, 10.25,
         TDateNumber{45356}, TDateNumber{0.75}, TDateNumber{stamp}, true, binary, 9000000000LL, qint64(7),
@@ -98,7 +87,7 @@ TEST_F(SqliteDriver, TypedColumnsRoundTripThroughParameters)
             EXPECT_EQ(expected[i], rows[0][i]) << i;
 
     // What the file holds, as the sqlite3 shell would show it.
-    const auto raw = Rows(driver_, QStringLiteral("select D || '', TM || '', DT || '', B + 0 from T"));
+    const auto raw = SqlRows(driver_, QStringLiteral("select D || '', TM || '', DT || '', B + 0 from T"));
     EXPECT_EQ(raw[0][0].ToString(), QStringLiteral("2024-03-05"));
     EXPECT_EQ(raw[0][1].ToString(), QStringLiteral("18:00:00"));
     EXPECT_EQ(raw[0][2].ToString(), QStringLiteral("2024-03-05 12:00:00.123"));
@@ -153,7 +142,7 @@ TEST_F(SqliteDriver, TransactionsCommitAndRollBack)
 
     TSqliteDriver other;
     other.Connect(params_);
-    const auto rows = Rows(other, QStringLiteral("select A from T"));
+    const auto rows = SqlRows(other, QStringLiteral("select A from T"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], TVariant(2));
 }
@@ -189,7 +178,7 @@ TEST_F(SqliteDriver, ErrorsCarryASpanishLineAndSqlitesOwn)
     ASSERT_EQ(missing.size(), 2);
     EXPECT_EQ(missing[1], QStringLiteral("no such table: NOHAY"));
     // A trailing semicolon or comment is not a second statement.
-    EXPECT_EQ(Rows(driver_, QStringLiteral("select 1; -- fin")).size(), 1u);
+    EXPECT_EQ(SqlRows(driver_, QStringLiteral("select 1; -- fin")).size(), 1u);
 }
 
 TEST_F(SqliteDriver, StatementsRefuseToRunOnceDisconnected)
@@ -231,7 +220,7 @@ TEST_F(SqliteDriver, ABusyDatabaseFailsAfterTheTimeoutAndWorksOnceFreed)
     ASSERT_TRUE(holder.waitForFinished(30000));
     EXPECT_EQ(holder.exitCode(), 0);
     Exec(driver_, QStringLiteral("insert into T values (2)"));
-    const auto rows = Rows(driver_, QStringLiteral("select A from T order by A"));
+    const auto rows = SqlRows(driver_, QStringLiteral("select A from T order by A"));
     ASSERT_EQ(rows.size(), 2u); // the holder's row committed when it let go
     EXPECT_EQ(rows[0][0], TVariant(1));
 }
