@@ -251,7 +251,7 @@ void TExtDatabase::RefreshTables()
             if (table->OnAutoRefresh())
                 table->OnAutoRefresh()(*table);
         } catch (...) {
-            // As above.
+            // A failed refresh leaves the table as it was.
         }
     }
 }
