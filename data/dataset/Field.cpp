@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -36,6 +37,18 @@ TVariant ParseDateText(const QString& text)
         value += time.msecsSinceStartOfDay() / 86400000.0;
     }
     return TVariant(TDateNumber{value});
+}
+
+// SmallInt, Integer and Word hold 16 and 32 bits, as their names promise
+// to the change logs and to other programs reading the data.
+bool FitsIntegerType(TFieldType type, std::int64_t value)
+{
+    switch (type) {
+    case ftSmallint: return value >= INT16_MIN && value <= INT16_MAX;
+    case ftInteger: return value >= INT32_MIN && value <= INT32_MAX;
+    case ftWord: return value >= 0 && value <= UINT16_MAX;
+    default: return true;
+    }
 }
 
 } // namespace
@@ -223,8 +236,14 @@ TVariant TField::Normalized(const TVariant& v) const
             s.truncate(size_);
         return s;
     }
-    case TVarKind::Integer:
-        return TVariant(v.ToInt());
+    case TVarKind::Integer: {
+        const std::int64_t value = v.ToInt();
+        if (!FitsIntegerType(type_, value))
+            throw EConvertError(QStringLiteral("El valor %1 no cabe en el campo '%2' (%3)")
+                                    .arg(value)
+                                    .arg(name_, FieldTypeName(type_)));
+        return TVariant(value);
+    }
     case TVarKind::Boolean:
         return TVariant(v.ToBool());
     case TVarKind::Float:

@@ -131,7 +131,8 @@ public:
     void SetOnSetText(TSetTextEvent e) { onSetText_ = std::move(e); }
 
     // The value converted to this field's type: texts cut to Size, numbers
-    // and dates parsed from texts (raises EConvertError).
+    // and dates parsed from texts (raises EConvertError, as it does for a
+    // number outside the 16 or 32 bits of a SmallInt, Word or Integer).
     TVariant Normalized(const TVariant& v) const;
 
 private:

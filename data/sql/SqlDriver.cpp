@@ -7,3 +7,14 @@ ESqlDriverError::ESqlDriverError(QStringList lines, std::vector<long> gdsCodes, 
     , sqlCode_(sqlCode)
 {
 }
+
+std::vector<std::vector<TVariant>> SqlRows(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params)
+{
+    const std::unique_ptr<TSqlStatement> statement = driver.Prepare(sql);
+    statement->Execute(params);
+    std::vector<std::vector<TVariant>> rows;
+    std::vector<TVariant> row;
+    while (statement->Fetch(row))
+        rows.push_back(row);
+    return rows;
+}

@@ -71,3 +71,6 @@ public:
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
 };
+
+// Runs a statement and hands every row it gives.
+std::vector<std::vector<TVariant>> SqlRows(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params = {});

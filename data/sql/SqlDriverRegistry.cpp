@@ -1,6 +1,7 @@
 #include "data/sql/SqlDriverRegistry.h"
 
 #include "data/sql/FirebirdDriver.h"
+#include "data/sql/SqliteDriver.h"
 
 #include <iterator>
 
@@ -13,6 +14,7 @@ struct TDriverEntry {
 
 const TDriverEntry drivers[] = {
     { "Interbase", [] () -> std::unique_ptr<TSqlDriver> { return std::make_unique<TFirebirdDriver>(); } },
+    { "SQLite", [] () -> std::unique_ptr<TSqlDriver> { return std::make_unique<TSqliteDriver>(); } },
 };
 
 } // namespace

@@ -1,11 +1,23 @@
 #include "framework/widgets/Application.h"
 
+#include "framework/core/ApplicationHooks.h"
 #include "framework/core/Exceptions.h"
+#include "framework/widgets/MessageDialogs.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    ApplicationExceptionHook = [](const std::exception& error) { ShowException(error); };
+    ApplicationWarningHook = [](const QString& text) { MessageDialog(text, mtWarning, mbOK, 0); };
+}
+
+TApplication::~TApplication()
+{
+    ApplicationExceptionHook = nullptr;
+    ApplicationWarningHook = nullptr;
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
@@ -45,8 +57,8 @@ void ShowCurrentException()
     try {
         throw;
     } catch (const std::exception& error) {
-        ShowException(error);
+        HandleApplicationException(error);
     } catch (...) {
-        ShowException(Exception(QStringLiteral("Error desconocido")));
+        HandleApplicationException(Exception(QStringLiteral("Error desconocido")));
     }
 }

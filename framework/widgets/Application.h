@@ -9,10 +9,13 @@
 class TApplication : public QApplication {
     Q_OBJECT
 public:
+    // Installs the error box and the warning box as the application's hooks
+    // (framework/core/ApplicationHooks.h); the destructor takes them out.
     TApplication(int& argc, char** argv);
+    ~TApplication() override;
 
     // Every event of the program passes here; an exception that escapes a
-    // handler is shown in the error box and the loop goes on.
+    // handler goes to the exception hook and the loop goes on.
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
@@ -24,9 +27,11 @@ QString ApplicationTitle();
 // blanks do not).
 QString WithFinalStop(const QString& message);
 
-// Shows the error box (application title, stop icon, one button) for the
-// exception in flight; silent aborts are not shown. Call from a catch block.
+// Hands the exception in flight to the application's exception hook (the
+// error box unless something else is installed); silent aborts are not
+// shown. Call from a catch block.
 void ShowCurrentException();
+// The error box: application title, stop icon, one button.
 void ShowException(const std::exception& error);
 
 // Runs `work`, showing any exception it raises instead of letting it pass.

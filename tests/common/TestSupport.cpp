@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-void StartChild(QProcess& process, const QString& name, const QStringList& args)
+void StartChild(QProcess& process, const QString& name, const QStringList& args, QProcess::ProcessChannelMode mode)
 {
     process.setProgram(QCoreApplication::applicationFilePath());
     process.setArguments(QStringList{QStringLiteral("--child"), name} + args);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(mode);
     process.start();
 }
 

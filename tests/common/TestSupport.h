@@ -8,8 +8,10 @@
 #include <functional>
 
 // Starts this test binary as a second process running the child entry
-// `name` (see TestMain.h) with `args`; the caller waits for it.
-void StartChild(QProcess& process, const QString& name, const QStringList& args);
+// `name` (see TestMain.h) with `args`; the caller waits for it. Its output
+// goes to the test's own unless `mode` keeps it for the caller to read.
+void StartChild(QProcess& process, const QString& name, const QStringList& args,
+    QProcess::ProcessChannelMode mode = QProcess::ForwardedChannels);
 
 // Answers the next modal message box as soon as it shows: records its text
 // and presses the button whose text is `button` (or the default one).

@@ -84,6 +84,36 @@ TEST_F(ArticleFields, ValuesAreNormalisedToTheFieldType)
     table.Cancel();
 }
 
+TEST(FieldRanges, SmallIntWordAndIntegerRefuseNumbersBeyondTheirBits)
+{
+    TClientDataSet table;
+    table.SetFieldDefs({{QStringLiteral("S"), ftSmallint}, {QStringLiteral("W"), ftWord}, {QStringLiteral("I"), ftInteger},
+        {QStringLiteral("L"), ftLargeint}});
+    table.CreateDataSet();
+    table.Append();
+    const struct {
+        const char* field;
+        std::int64_t fits, beyond;
+    } cases[] = {{"S", -32768, 32768}, {"S", 32767, -32769}, {"W", 65535, 65536}, {"W", 0, -1},
+        {"I", 2147483647, 2147483648LL}, {"I", -2147483647 - 1, -2147483649LL}};
+    for (const auto& c : cases) {
+        TField& field = table.FieldByName(QString::fromLatin1(c.field));
+        field.SetAsInteger(c.fits);
+        EXPECT_EQ(field.AsInteger(), c.fits) << c.field;
+        try {
+            field.SetAsInteger(c.beyond);
+            ADD_FAILURE() << c.field << " took " << c.beyond;
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("El valor %1 no cabe en el campo '%2' (%3)")
+                                           .arg(c.beyond)
+                                           .arg(field.FieldName(), FieldTypeName(field.DataType())));
+        }
+        EXPECT_EQ(field.AsInteger(), c.fits) << c.field; // the refused value left the old one
+    }
+    table.FieldByName(QStringLiteral("L")).SetAsInteger(9000000000LL);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("L")).AsInteger(), 9000000000LL);
+}
+
 TEST_F(ArticleFields, OldValueIsTheValueBeforePendingChanges)
 {
     table.Edit();

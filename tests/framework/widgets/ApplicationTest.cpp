@@ -1,4 +1,5 @@
 #include "framework/core/AppPaths.h"
+#include "framework/core/ApplicationHooks.h"
 #include "framework/widgets/Application.h"
 #include "framework/core/Exceptions.h"
 #include "framework/widgets/MessageDialogs.h"
@@ -75,6 +76,32 @@ TEST(ErrorBox, SilentAbortIsNotShown)
     // A box would have held processEvents() until the answerer closed it.
     QCoreApplication::processEvents();
     EXPECT_TRUE(answerer.Texts().isEmpty());
+}
+
+// The box is the application's exception hook: something else installed
+// there (a test, a script runner) gets the error instead, and no box shows.
+TEST(ErrorBox, AnInstalledExceptionHookReplacesTheBox)
+{
+    ASSERT_TRUE(ApplicationExceptionHook);
+    ASSERT_TRUE(ApplicationWarningHook);
+    const auto saved = ApplicationExceptionHook;
+    QStringList caught;
+    ApplicationExceptionHook = [&](const std::exception& error) { caught << QString::fromUtf8(error.what()); };
+    TMessageBoxAnswerer answerer;
+    TThrowingObject object([] { RaiseVlException("Sin caja"); });
+    PostWindowMessage(&object, WM_USER + 1);
+    QCoreApplication::processEvents();
+    ApplicationExceptionHook = saved;
+    EXPECT_EQ(caught, QStringList{"Sin caja"});
+    EXPECT_TRUE(answerer.Texts().isEmpty());
+}
+
+TEST(ErrorBox, WarningsFromWindowlessCodeShowAWarningBox)
+{
+    TMessageBoxAnswerer answerer;
+    ShowApplicationWarning(QStringLiteral("Queda poco espacio"));
+    EXPECT_EQ(answerer.Texts(), QStringList{"Queda poco espacio"});
+    EXPECT_EQ(answerer.Captions(), QStringList{"Aviso"});
 }
 
 TEST(ErrorBox, InternalErrorCarriesItsDetail)
