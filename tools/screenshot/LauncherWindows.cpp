@@ -14,6 +14,15 @@ std::unique_ptr<QWidget> CreateSelectTecnicoSample()
     return dialog;
 }
 
+std::unique_ptr<QWidget> CreateSelectTecnicoLongNamesSample()
+{
+    auto dialog = std::make_unique<TFSelectTecnico>();
+    dialog->SetTechnicians({{QStringLiteral("María de los Ángeles Fernández-Villaverde y Ruiz de Alarcón"), 5901},
+                            {QStringLiteral("Luis Peña"), 5902},
+                            {QStringLiteral("Departamento de Atención al Cliente — Segundo Nivel (Madrid)"), 5903}});
+    return dialog;
+}
+
 std::unique_ptr<QWidget> CreateStatusNoteSample()
 {
     std::unique_ptr<QWidget> note;
@@ -29,5 +38,13 @@ std::unique_ptr<QWidget> CreateDownloadSample()
     const qint64 current = total / 2;
     dialog->ProgressBar()->SetPosition(DownloadPercent(current, total));
     dialog->ShowText(DownloadingText(current, total, DownloadSpeedText(current, total, 12800)));
+    return dialog;
+}
+
+std::unique_ptr<QWidget> CreateDownloadStartingSample()
+{
+    auto dialog = std::make_unique<TFDownload>();
+    // The opening report: nothing known yet.
+    dialog->NetToolProgress(0, 100);
     return dialog;
 }

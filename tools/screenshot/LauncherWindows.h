@@ -7,7 +7,11 @@
 
 // The technician dialog offering three technicians.
 std::unique_ptr<QWidget> CreateSelectTecnicoSample();
+// The technician dialog with names too long for its list.
+std::unique_ptr<QWidget> CreateSelectTecnicoLongNamesSample();
 // The status note as it shows while the server starts.
 std::unique_ptr<QWidget> CreateStatusNoteSample();
 // The download dialog halfway through a transfer.
 std::unique_ptr<QWidget> CreateDownloadSample();
+// The download dialog before the length of the file is known.
+std::unique_ptr<QWidget> CreateDownloadStartingSample();

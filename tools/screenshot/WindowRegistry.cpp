@@ -17,8 +17,10 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"framework-controls", CreateControlsSample},
         {"framework-popup-menu", CreatePopupMenuSample},
         {"launcher-select-tecnico", CreateSelectTecnicoSample},
+        {"launcher-select-tecnico-long-names", CreateSelectTecnicoLongNamesSample},
         {"launcher-status-note", CreateStatusNoteSample},
         {"launcher-download", CreateDownloadSample},
+        {"launcher-download-starting", CreateDownloadStartingSample},
         {"nettool-internet", CreateInternetSample},
     };
     return windows;
