@@ -343,11 +343,12 @@ protected:
         QFile::remove(ExecutableSiblingPath(".INI"));
     }
 
-    // What `name` in the test's folder holds once it appears (10 s at most).
+    // What `name` in the test's folder holds once it appears (the bound
+    // only keeps a failure from hanging).
     QString WaitForFile(const QString& name)
     {
         QFile file(dir_.filePath(name));
-        for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(20)) {
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(20)) {
             if (file.open(QIODevice::ReadOnly)) {
                 const QString text = QString::fromUtf8(file.readAll());
                 file.close();

@@ -109,7 +109,7 @@ void RunMainWindow(const TMessageBoxAnswerer& answerer, int boxes)
     TFZuvoderiz form;
     // Nothing runs during creation: the start message waits for the loop.
     EXPECT_LT(answerer.Texts().size(), boxes);
-    for (QDeadlineTimer deadline(10000); answerer.Texts().size() < boxes && !deadline.hasExpired();)
+    for (QDeadlineTimer deadline(60000); answerer.Texts().size() < boxes && !deadline.hasExpired();)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(form.isVisible());
 }

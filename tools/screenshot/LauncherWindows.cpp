@@ -1,9 +1,12 @@
 #include "tools/screenshot/LauncherWindows.h"
 
+#include "framework/Application.h"
+#include "framework/Exceptions.h"
 #include "framework/ExtOtros.h"
 #include "launcher/FDescargar.h"
 #include "launcher/FTel.h"
 #include "launcher/SelectTecnico.h"
+#include "tools/screenshot/CaptureModal.h"
 
 std::unique_ptr<QWidget> CreateSelectTecnicoSample()
 {
@@ -47,4 +50,14 @@ std::unique_ptr<QWidget> CreateDownloadStartingSample()
     // The opening report: nothing known yet.
     dialog->NetToolProgress(0, 100);
     return dialog;
+}
+
+std::unique_ptr<QWidget> CreateErrorBoxMarkupSample()
+{
+    return CaptureModal([] {
+        ShowException(EVlException(
+            QStringLiteral("Ha ocurrido un error al iniciar el Servicio de Dizovararizozo.\r\rLa dirección del "
+                           "centro de soporte \"<h1 style='color:red'><a href='http://estafa.example/'>SU EQUIPO "
+                           "ESTÁ BLOQUEADO</a></h1>\" no es válida.")));
+    });
 }

@@ -15,3 +15,5 @@ std::unique_ptr<QWidget> CreateStatusNoteSample();
 std::unique_ptr<QWidget> CreateDownloadSample();
 // The download dialog before the length of the file is known.
 std::unique_ptr<QWidget> CreateDownloadStartingSample();
+// The error box with markup a hostile server sent, shown as plain text.
+std::unique_ptr<QWidget> CreateErrorBoxMarkupSample();

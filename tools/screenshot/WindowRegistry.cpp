@@ -21,6 +21,7 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"launcher-status-note", CreateStatusNoteSample},
         {"launcher-download", CreateDownloadSample},
         {"launcher-download-starting", CreateDownloadStartingSample},
+        {"launcher-error-box-markup", CreateErrorBoxMarkupSample},
         {"nettool-internet", CreateInternetSample},
     };
     return windows;
