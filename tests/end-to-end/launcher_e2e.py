@@ -258,6 +258,15 @@ class LauncherRoad(unittest.TestCase):
         except FileNotFoundError:
             return []
 
+    def choose_technician(self, row):
+        """Double-clicks `row` of the technician dialog once it shows."""
+        dialog = self.wait_window("Selecccione un técnico")
+        xdotool("windowfocus", "--sync", dialog, env=self.env)
+        # Rows are 16 pixels high under a 16-pixel caption, inside a 5-pixel
+        # border: the first row's middle is 29 pixels down.
+        xdotool("mousemove", "--window", dialog, "40", str(29 + 16 * row), env=self.env)
+        xdotool("click", "--repeat", "2", "--delay", "100", "1", env=self.env)
+
     def logged_messages(self):
         """The message log, which the launcher's boxes never write."""
         try:
@@ -322,12 +331,7 @@ class LauncherRoad(unittest.TestCase):
         self.serve_document("127.0.0.1:%d\r\n[Tecnicos]\r\nAna=%d\r\nLuis=%d\r\nEva=%d\r\n"
                             % (first_line.port, ana.port, luis.port, eva.port))
         self.run_launcher()
-        dialog = self.wait_window("Selecccione un técnico")
-        xdotool("windowfocus", "--sync", dialog, env=self.env)
-        # Rows are 16 pixels high under a 16-pixel caption, inside a 5-pixel
-        # border: the second row's middle is about 45 pixels down.
-        xdotool("mousemove", "--window", dialog, "40", "45", env=self.env)
-        xdotool("click", "--repeat", "2", "--delay", "100", "1", env=self.env)
+        self.choose_technician(1)
         self.answer_box("Información")
         self.assertEqual(self.logged_messages(), "", "the success box is the plain one and leaves no log")
         self.assertEqual(self.calls(), ["[-noconsole]", "[-connect][127.0.0.1:%d]" % luis.port])
@@ -593,11 +597,7 @@ class LauncherRoad(unittest.TestCase):
         self.closers.append(technician.close)
         self.serve_document("[::1]:5500\r\n[Tecnicos]\r\nAna=%d\r\n" % technician.port)
         self.run_launcher()
-        dialog = self.wait_window("Selecccione un técnico")
-        xdotool("windowfocus", "--sync", dialog, env=self.env)
-        # The first row's middle, under the 16-pixel caption in a 5-pixel border.
-        xdotool("mousemove", "--window", dialog, "40", "29", env=self.env)
-        xdotool("click", "--repeat", "2", "--delay", "100", "1", env=self.env)
+        self.choose_technician(0)
         self.answer_box("Información")
         self.assertEqual(self.calls(), ["[-noconsole]", "[-connect][[::1]:%d]" % technician.port])
         self.assertRegex(technician.wait_for_banner(WAIT) or b"", rb"^RFB 003\.00\d\n$")

@@ -43,6 +43,13 @@ std::unique_ptr<TTestHttpServer> StallingServer(qint64 announced, const QByteArr
     return server;
 }
 
+// The settings file of the test program, beside it.
+bool WriteSettings(const QByteArray& settings)
+{
+    QFile ini(ExecutableSiblingPath(".INI"));
+    return ini.open(QIODevice::WriteOnly) && ini.write(settings) == settings.size();
+}
+
 TEST(DownloadTexts, SpeedAndTimeLeft)
 {
     struct Case {
@@ -365,10 +372,7 @@ protected:
 
 TEST_F(InstallationStageThroughProxy, DownloadedInstallerRunsAndTheSequenceGoesOn)
 {
-    QFile ini(ExecutableSiblingPath(".INI"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Rutas]\r\nCompart=/srv/compartido\r\n");
-    ini.close();
+    ASSERT_TRUE(WriteSettings("[Rutas]\r\nCompart=/srv/compartido\r\n"));
     // The installer records its arguments and puts a server in place that
     // records its own.
     const QByteArray installer = "#!/bin/sh\n"
@@ -438,10 +442,7 @@ TEST_F(InstallationStageThroughProxy, InstallerThatCannotBeHadEndsNotInstalledSa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile ini(ExecutableSiblingPath(".INI"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(c.settings);
-        ini.close();
+        ASSERT_TRUE(WriteSettings(c.settings));
         TTestHttpServer proxy([&](const QByteArray&) { return c.reply; });
         if (c.cancel)
             proxy.HoldConnectionsOpen();
@@ -468,12 +469,10 @@ TEST_F(InstallationStageThroughProxy, InstallerThatCannotBeHadEndsNotInstalledSa
 TEST_F(InstallationStageThroughProxy, InstallerWithTheConfiguredHashRuns)
 {
     const QByteArray installer = "#!/bin/sh\nprintf '#!/bin/sh\\n' > WinVnc4.exe; chmod +x WinVnc4.exe; echo > ran.mark\n";
-    QFile ini(ExecutableSiblingPath(".INI"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     // Upper-case digits read as well.
-    ini.write("[Rutas]\r\nHashInstalador="
-              + QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex().toUpper() + "\r\n");
-    ini.close();
+    ASSERT_TRUE(WriteSettings("[Rutas]\r\nHashInstalador="
+                              + QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex().toUpper()
+                              + "\r\n"));
     TTestHttpServer proxy([&](const QByteArray&) { return TTestHttpServer::Reply("HTTP/1.1 200 OK", installer); });
     qputenv("http_proxy", proxy.Url(QString()).toUtf8());
     EXPECT_EQ(InstallationStage(QStringLiteral("WinVnc4.exe")), QString());
@@ -494,10 +493,7 @@ TEST(DialUpStageWithScriptedStandIn, DialsTheConfiguredEntryUnlessBlankAndSwallo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile ini(ExecutableSiblingPath(".INI"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(c.settings);
-        ini.close();
+        ASSERT_TRUE(WriteSettings(c.settings));
         auto service = std::make_shared<TDialUpScripted>();
         for (int i = 0; i < 3; ++i)
             service->AddAttempt({0, {{kRasStateOpenPort, 0}, {kRasStateDisconnected, 678}}});

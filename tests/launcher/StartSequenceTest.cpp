@@ -114,6 +114,19 @@ void RunMainWindow(const TMessageBoxAnswerer& answerer, int boxes)
     EXPECT_FALSE(form.isVisible());
 }
 
+// Once the technician dialog shows, `chooser` picks `row` and accepts.
+void ChooseRowWhenAsked(QTimer& chooser, int row)
+{
+    QObject::connect(&chooser, &QTimer::timeout, [&chooser, row] {
+        if (auto* dialog = qobject_cast<TFSelectTecnico*>(QApplication::activeModalWidget())) {
+            chooser.stop();
+            dialog->findChild<QListWidget*>("ListBox")->setCurrentRow(row);
+            dialog->BotAceptarClick();
+        }
+    });
+    chooser.start(10);
+}
+
 TTestHttpServer::THandler Serving(const QByteArray& document)
 {
     return [document](const QByteArray&) { return TTestHttpServer::Reply("HTTP/1.1 200 OK", document); };
@@ -138,14 +151,7 @@ TEST_F(StartSequenceWithStandInServer, ChosenTechnicianGivesThePort)
     TTestHttpServer server(Serving("127.0.0.1:5500\n[Tecnicos]\nAna=5901\nLuis=5902\nEva=5903\n"));
     TMessageBoxAnswerer answerer;
     QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [&chooser] {
-        if (auto* dialog = qobject_cast<TFSelectTecnico*>(QApplication::activeModalWidget())) {
-            chooser.stop();
-            dialog->findChild<QListWidget*>("ListBox")->setCurrentRow(1);
-            dialog->BotAceptarClick();
-        }
-    });
-    chooser.start(10);
+    ChooseRowWhenAsked(chooser, 1);
     EXPECT_EQ(Run(server.Url("/ip4.dat")), "<no error>");
     EXPECT_EQ(Calls(2), QStringList({"[-noconsole]", "[-connect][127.0.0.1:5902]"}));
 }
@@ -274,14 +280,7 @@ TEST_F(StartSequenceWithStandInServer, TechnicianPortGoesAfterTheBracketsOfAnIpv
     TTestHttpServer server(Serving("[::1]:5500\r\n[Tecnicos]\r\nAna=5901\r\n"));
     TMessageBoxAnswerer answerer;
     QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [&chooser] {
-        if (auto* dialog = qobject_cast<TFSelectTecnico*>(QApplication::activeModalWidget())) {
-            chooser.stop();
-            dialog->findChild<QListWidget*>("ListBox")->setCurrentRow(0);
-            dialog->BotAceptarClick();
-        }
-    });
-    chooser.start(10);
+    ChooseRowWhenAsked(chooser, 0);
     EXPECT_EQ(Run(server.Url("/ip4.dat")), "<no error>");
     EXPECT_EQ(Calls(2), QStringList({"[-noconsole]", "[-connect][[::1]:5901]"}));
 }
