@@ -255,7 +255,8 @@ bool TFDownload::FetchMissingFile(const QString& fileName)
     NetTool_->Download(DownloadUrl(fileName), QString(), &file, QString());
     // A file not committed is discarded with `file`.
     if (NetTool_->Failed())
-        return Fail(QStringLiteral("No se ha podido descargar \"%1\". %2").arg(fileName, WithFinalStop(NetTool_->ErrorText())));
+        return Fail(QStringLiteral("No se ha podido descargar \"%1\". %2")
+                        .arg(fileName, WithFinalStop(NetTool_->ErrorText())));
     if (!expectedSha256_.isEmpty() && file.Sha256() != expectedSha256_)
         return Fail(QStringLiteral("El fichero \"%1\" descargado no es el esperado (su SHA-256 no coincide) y se ha "
                                    "descartado.")

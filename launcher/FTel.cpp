@@ -35,7 +35,8 @@ void PrepareService(const QString& serverPath, TNetTool& netTool)
     if (QFile::exists(serverPath))
         return;
     const QString notInstalled = QStringLiteral("El Servicio de Dizovararizozo no está instalado en este sistema.");
-    RaiseVlException(installerFailure.isEmpty() ? notInstalled : installerFailure + QStringLiteral("\r\r") + notInstalled);
+    RaiseVlException(installerFailure.isEmpty() ? notInstalled
+                                                : installerFailure + QStringLiteral("\r\r") + notInstalled);
 }
 
 std::optional<int> ChooseTecnicoInDialog(const TTechnicianList& technicians)

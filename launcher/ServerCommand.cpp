@@ -53,7 +53,7 @@ TServerCommand StartServerCommand(const QString& serverPath, const QString& star
 TServerCommand ConnectServerCommand(const QString& serverPath, const QString& address, const QString& connectArgs)
 {
     // Blanks around the address only separate it on the command line; what
-    // lies between them travels as one argument, or none when it is empty.
+    // lies between them is checked and travels as one argument.
     const QString argument = TrimBlanksAround(address);
     if (!IsValidSupportAddress(argument))
         RaiseInvalidAddress(address);

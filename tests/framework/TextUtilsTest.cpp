@@ -34,7 +34,8 @@ TEST(TextUtils, PrintableTextShowsInvisibleCharactersAndCutsLongTexts)
         {"beyond the limit", QStringLiteral("abcdef"), 3, QStringLiteral("abc") + QChar(0x2026)},
         {"exactly the limit", QStringLiteral("abc"), 3, QStringLiteral("abc")},
         {"a character outside the first plane counts once",
-         QString::fromUcs4(U"\U0001F600\U0001F600\U0001F600", 3), 2, QString::fromUcs4(U"\U0001F600\U0001F600\u2026", 3)},
+         QString::fromUcs4(U"\U0001F600\U0001F600\U0001F600", 3), 2,
+         QString::fromUcs4(U"\U0001F600\U0001F600\u2026", 3)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PrintableText(c.text, c.maxLength), c.shown) << c.name;

@@ -177,7 +177,8 @@ TEST_F(DownloadDialog, FailedOrRefusedTransferLeavesNoFileAndSaysWhy)
         EXPECT_EQ(outcome.failure, c.failure) << c.name;
         EXPECT_FALSE(QFile::exists(DownloadPath(fileName))) << c.name;
         // Nor under any other name beside it.
-        EXPECT_EQ(QDir(ExecutableDir()).entryList({fileName + u'*'}, QDir::Files | QDir::Hidden), QStringList()) << c.name;
+        EXPECT_EQ(QDir(ExecutableDir()).entryList({fileName + u'*'}, QDir::Files | QDir::Hidden), QStringList())
+            << c.name;
     }
 }
 
@@ -254,7 +255,8 @@ TEST_F(DownloadDialog, CancelOrCloseRequestStopsTheTransferAndLeavesNoFile)
         const TDownloadUser user(action.act);
         const TDownloadOutcome outcome = RunDownloadDialog(fileName);
         EXPECT_FALSE(outcome.present);
-        EXPECT_EQ(outcome.failure, QStringLiteral("No se ha podido descargar \"prueba descarga.bin\". Cancelado por el usuario."));
+        EXPECT_EQ(outcome.failure,
+                  QStringLiteral("No se ha podido descargar \"prueba descarga.bin\". Cancelado por el usuario."));
         EXPECT_FALSE(QFile::exists(DownloadPath(fileName)));
         // The connection is closed at once, not at the transfer's own
         // 30-second limit; the bound here only keeps a failure from hanging.
