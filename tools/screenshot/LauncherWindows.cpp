@@ -20,9 +20,15 @@ std::unique_ptr<QWidget> CreateSelectTecnicoSample()
 std::unique_ptr<QWidget> CreateSelectTecnicoLongNamesSample()
 {
     auto dialog = std::make_unique<TFSelectTecnico>();
-    dialog->SetTechnicians({{QStringLiteral("María de los Ángeles Fernández-Villaverde y Ruiz de Alarcón"), 5901},
-                            {QStringLiteral("Luis Peña"), 5902},
-                            {QStringLiteral("Departamento de Atención al Cliente — Segundo Nivel (Madrid)"), 5903}});
+    TTechnicianList technicians = {
+        {QStringLiteral("María de los Ángeles Fernández-Villaverde y Ruiz de Alarcón"), 5901},
+        {QStringLiteral("Luis Peña"), 5902},
+        {QStringLiteral("Departamento de Atención al Cliente — Segundo Nivel (Madrid)"), 5903},
+    };
+    // More than fit: the list scrolls, and the names are cut beside its bar.
+    for (int i = 4; i <= 20; ++i)
+        technicians.append({QStringLiteral("Técnico de guardia número %1 del turno de noche").arg(i), 5900 + i});
+    dialog->SetTechnicians(technicians);
     return dialog;
 }
 

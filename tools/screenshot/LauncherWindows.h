@@ -7,7 +7,8 @@
 
 // The technician dialog offering three technicians.
 std::unique_ptr<QWidget> CreateSelectTecnicoSample();
-// The technician dialog with names too long for its list.
+// The technician dialog with names too long for its list, and more of
+// them than it shows at once.
 std::unique_ptr<QWidget> CreateSelectTecnicoLongNamesSample();
 // The status note as it shows while the server starts.
 std::unique_ptr<QWidget> CreateStatusNoteSample();
