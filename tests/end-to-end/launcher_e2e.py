@@ -40,6 +40,29 @@ NOT_INSTALLED = "El Servicio de Dizovararizozo no está instalado en este sistem
 WAIT = 60
 
 
+def running(pid):
+    """Whether `pid` runs (a zombie has ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+
+
+def stop_server(pid):
+    """Ends an x11vnc: it may sit out SIGTERM in the middle of a connection,
+    and left alone it would outlive the tests."""
+    try:
+        os.kill(pid, signal.SIGTERM)
+        deadline = time.monotonic() + 10
+        while running(pid) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if running(pid):
+            os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
 def xdotool(*args, env):
     return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True)
 
@@ -89,7 +112,7 @@ class LauncherRoad(unittest.TestCase):
             self.launcher.kill()
             self.launcher.wait()
         for pid in self.server_pids():
-            os.kill(pid, 15)
+            stop_server(pid)
         for close in self.closers:
             close()
         shutil.rmtree(self.work, ignore_errors=True)
@@ -289,7 +312,7 @@ class LauncherRoad(unittest.TestCase):
                 if name.endswith(".pid"):
                     with open(os.path.join(root, name)) as f:
                         pid = int(f.read().strip() or 0)
-                    if pid and os.path.exists("/proc/%d" % pid):
+                    if pid and running(pid):
                         pids.append(pid)
         return pids
 
