@@ -2,6 +2,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/TextUtils.h"
+#include "launcher/SupportAddress.h"
 
 #include <algorithm>
 
@@ -77,7 +78,7 @@ TTechnicianList ParseTechnicians(const QStringList& lines)
         if (equals < 0)
             continue;
         const int number = ReadNumber(lines[i].mid(equals + 1));
-        if (number > 0)
+        if (number > 0 && number <= kMaxPort)
             technicians.append({lines[i].left(equals), number});
     }
     return technicians;
@@ -88,11 +89,9 @@ QString ParseConnectionParameters(const QString& document, const TTechnicianChoo
     const QStringList lines = SplitLines(document);
     if (lines.isEmpty())
         return QString();
-    const QString& first = lines.first();
-    const qsizetype colon = first.indexOf(u':');
-    const QString host = colon < 0 ? first : first.left(colon);
-    QString port = colon < 0 ? QString() : first.mid(colon + 1);
+    const THostPort first = SplitHostPort(lines.first());
+    QString port = first.port.value_or(QString());
     if (const std::optional<int> technician = TechnicianStage(lines.mid(1), chooseTechnician))
         port = QString::number(*technician);
-    return IsBlank(port) ? host : host + u':' + port;
+    return IsBlank(port) ? first.host : first.host + u':' + port;
 }

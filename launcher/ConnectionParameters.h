@@ -23,9 +23,11 @@ using TTechnicianList = QList<TTechnician>;
 using TTechnicianChooser = std::function<std::optional<int>(const TTechnicianList&)>;
 
 // The technicians of the first [Tecnicos] section among `lines` (the lines
-// after the document's first), in document order.
+// after the document's first), in document order; only numbers that can be
+// a port (1 to 65535) are offered.
 TTechnicianList ParseTechnicians(const QStringList& lines);
 
 // The connect address: host, or host:port. A chosen technician's number
-// replaces the port; a cancelled choice raises "Cancelado por el usuario".
+// replaces the port (after the "]" of a bracketed IPv6 host); a cancelled
+// choice raises "Cancelado por el usuario".
 QString ParseConnectionParameters(const QString& document, const TTechnicianChooser& chooseTechnician);

@@ -1,6 +1,7 @@
 #include "launcher/FDescargar.h"
 
 #include "framework/core/AppPaths.h"
+#include "framework/widgets/Application.h"
 #include "framework/core/DateUtils.h"
 #include "framework/widgets/DesignFont.h"
 #include "framework/core/Exceptions.h"
@@ -15,11 +16,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <cmath>
 
@@ -27,6 +31,38 @@ namespace {
 
 constexpr int kStartMessage = WM_USER + 1;
 constexpr qint64 kSpeedUpdateMs = 5000;
+// How often the texts are shown again while no data arrives.
+constexpr int kRefreshMs = 1000;
+constexpr qint64 kKilobyte = 1024;
+
+// The download's file: QSaveFile writes it without a name in the final
+// folder (or under a temporary one where the file system cannot) and gives
+// it its name only at commit; what is written is hashed on the way.
+class THashingSaveFile : public QSaveFile {
+public:
+    using QSaveFile::QSaveFile;
+
+    QByteArray Sha256() const { return hash_.result(); }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        const qint64 written = QSaveFile::writeData(data, length);
+        if (written > 0)
+            hash_.addData(QByteArrayView(data, written));
+        return written;
+    }
+
+private:
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+};
+
+bool FileHasSha256(const QString& path, const QByteArray& expected)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) && hash.result() == expected;
+}
 
 } // namespace
 
@@ -54,7 +90,8 @@ QString DownloadSpeedText(qint64 current, qint64 total, qint64 elapsedMs)
         return QString();
     const double speed = double(current) / double(elapsedMs) * 1000.0 / 1024.0;
     QString remaining;
-    if (speed - 0.000001 > 0)
+    // Nothing to estimate while the total is unknown.
+    if (speed - 0.000001 > 0 && total >= current)
         remaining = DurationText(qint64(double(total - current) / (speed * 1024.0)));
     const QString kilobytes = QString::number(speed, 'f', 1).replace(u'.', SpanishLocale::DecimalSeparator);
     return QStringLiteral("Velocidad : %1 KB/s  Tiempo estimado : %2").arg(kilobytes, remaining);
@@ -62,9 +99,11 @@ QString DownloadSpeedText(qint64 current, qint64 total, qint64 elapsedMs)
 
 QString DownloadingText(qint64 current, qint64 total, const QString& speedText)
 {
+    if (total / kKilobyte == 0)
+        return QStringLiteral("Descargando : %1 KB\r\r%2").arg(current / kKilobyte, 5).arg(speedText);
     return QStringLiteral("Descargando : %1 KB de %2 KB\r\r%3")
-        .arg(current / 1024, 5)
-        .arg(total / 1024, 5)
+        .arg(current / kKilobyte, 5)
+        .arg(total / kKilobyte, 5)
         .arg(speedText);
 }
 
@@ -120,6 +159,9 @@ void TFDownload::Layout()
     NetTool_->SetTempFileName(QStringLiteral("temp.tmp"));
     NetTool_->SetBasicAuthentication(false);
     NetTool_->SetOnProgress([this](QObject*, qint64 current, qint64 total) { NetToolProgress(current, total); });
+    refresh_ = new QTimer(this);
+    refresh_->setInterval(kRefreshMs);
+    connect(refresh_, &QTimer::timeout, this, &TFDownload::RefreshTexts);
 
     const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
     if (over && over->isVisible())
@@ -147,6 +189,7 @@ void TFDownload::WMInicio()
 {
     // Closed whatever happens: the dialog has no close box of its own.
     const auto closeDialog = qScopeGuard([this] {
+        refresh_->stop();
         working_ = false;
         close();
     });
@@ -155,6 +198,7 @@ void TFDownload::WMInicio()
     pbActualizar->SetPosition(0);
     clock_.start();
     lastSpeedUpdate_.reset();
+    refresh_->start();
     result_ = FetchMissingFile(fileName_);
 }
 
@@ -196,39 +240,56 @@ void TFDownload::ShowText(const QString& text)
 
 bool TFDownload::FetchMissingFile(const QString& fileName)
 {
+    failureText_.clear();
     const QString path = DownloadPath(fileName);
-    if (!QFile::exists(path)) {
-        const QString url = DownloadUrl(fileName);
-        QFile file(path);
-        try {
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                RaiseVlException(QStringLiteral("No se puede crear el fichero \"%1\".").arg(path));
-            NetTool_->Download(url, QString(), &file, QString());
-            file.close();
-        } catch (...) {
-            file.close();
-            QFile::remove(path);
-            throw;
-        }
-        // A truncated installer must never run: what a failed or cancelled
-        // transfer wrote goes away.
-        if (NetTool_->Failed())
-            QFile::remove(path);
+    if (QFile::exists(path)) {
+        if (expectedSha256_.isEmpty() || FileHasSha256(path, expectedSha256_))
+            return true;
+        // Not the expected file: it goes, and the right one is fetched.
+        if (!QFile::remove(path))
+            return Fail(QStringLiteral("El fichero \"%1\" no es el esperado y no se puede borrar.").arg(path));
     }
-    return QFile::exists(path);
+    THashingSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(QStringLiteral("No se puede crear el fichero \"%1\".").arg(path));
+    NetTool_->Download(DownloadUrl(fileName), QString(), &file, QString());
+    // A file not committed is discarded with `file`.
+    if (NetTool_->Failed())
+        return Fail(QStringLiteral("No se ha podido descargar \"%1\". %2")
+                        .arg(fileName, WithFinalStop(NetTool_->ErrorText())));
+    if (!expectedSha256_.isEmpty() && file.Sha256() != expectedSha256_)
+        return Fail(QStringLiteral("El fichero \"%1\" descargado no es el esperado (su SHA-256 no coincide) y se ha "
+                                   "descartado.")
+                        .arg(fileName));
+    if (!file.commit())
+        return Fail(QStringLiteral("No se puede guardar el fichero \"%1\".").arg(path));
+    return true;
+}
+
+bool TFDownload::Fail(const QString& text)
+{
+    failureText_ = text;
+    return false;
 }
 
 void TFDownload::NetToolProgress(qint64 current, qint64 total)
 {
     pbActualizar->SetPosition(DownloadPercent(current, total));
+    current_ = current;
+    total_ = total;
+    RefreshTexts();
+    QCoreApplication::processEvents();
+}
+
+void TFDownload::RefreshTexts()
+{
     const qint64 now = clock_.isValid() ? clock_.elapsed() : 0;
     if (!lastSpeedUpdate_ || now - *lastSpeedUpdate_ > kSpeedUpdateMs) {
         lastSpeedUpdate_ = now;
         if (now > 0)
-            speedText_ = DownloadSpeedText(current, total, now);
+            speedText_ = DownloadSpeedText(current_, total_, now);
     }
-    ShowText(DownloadingText(current, total, speedText_));
-    QCoreApplication::processEvents();
+    ShowText(DownloadingText(current_, total_, speedText_));
 }
 
 void TFDownload::buCancelarClick()
@@ -238,12 +299,13 @@ void TFDownload::buCancelarClick()
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-bool RunDownloadDialog(const QString& fileName)
+TDownloadOutcome RunDownloadDialog(const QString& fileName, const QByteArray& expectedSha256)
 {
     TFDownload dialog;
     dialog.SetFileName(fileName);
+    dialog.SetExpectedSha256(expectedSha256);
     PostWindowMessage(&dialog, kStartMessage);
     dialog.ShowModal();
     dialog.close();
-    return dialog.Result();
+    return {dialog.Result(), dialog.FailureText()};
 }

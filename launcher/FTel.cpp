@@ -31,9 +31,12 @@ constexpr int kStartMessage = WM_USER + 1;
 void PrepareService(const QString& serverPath, TNetTool& netTool)
 {
     DialUpStage(netTool);
-    InstallationStage(serverPath);
-    if (!QFile::exists(serverPath))
-        RaiseVlException(QStringLiteral("El Servicio de Dizovararizozo no está instalado en este sistema."));
+    const QString installerFailure = InstallationStage(serverPath);
+    if (QFile::exists(serverPath))
+        return;
+    const QString notInstalled = QStringLiteral("El Servicio de Dizovararizozo no está instalado en este sistema.");
+    RaiseVlException(installerFailure.isEmpty() ? notInstalled
+                                                : installerFailure + QStringLiteral("\r\r") + notInstalled);
 }
 
 std::optional<int> ChooseTecnicoInDialog(const TTechnicianList& technicians)
@@ -98,7 +101,11 @@ void StartRemoteAccess(const QString& serverFolder, const QString& url, const QS
         std::unique_ptr<QWidget> note;
         TNetTool netTool;
         PrepareService(serverPath, netTool);
-        ShowStatusNote(note, QStringLiteral("Recibiendo parámetros de conexión de Velkaro..."));
+        const QString receiving = QStringLiteral("Recibiendo parámetros de conexión de Velkaro...");
+        ShowStatusNote(note, receiving);
+        // Shown during the fetch too: a slow server must not leave the user
+        // with nothing on screen.
+        ShowStatusNote(note, receiving);
         const QString address = ParseConnectionParameters(FetchConnectionDocument(url), &ChooseTecnicoInDialog);
         // Both commands are built, and the address checked, before anything starts.
         const TServerCommand start = StartServerCommand(serverPath, startArgs);
@@ -114,12 +121,16 @@ void StartRemoteAccess(const QString& serverFolder, const QString& url, const QS
     MessageDlg(QStringLiteral("El Servicio de Dizovararizozo se ha iniciado correctamente."), mtInformation, mbOK, 0);
 }
 
-QString FetchConnectionDocument(const QString& url, std::chrono::seconds idleTimeout)
+QString FetchConnectionDocument(const QString& url, std::chrono::seconds idleTimeout, std::chrono::seconds deadline)
 {
     QByteArray body;
     try {
         TCurlTransfer transfer(idleTimeout);
         transfer.AddHeader("Cache-Control: no-cache");
+        transfer.SetSizeLimit(kDocumentSizeLimit);
+        transfer.SetDeadline(deadline);
+        // Paint, but take no input: nothing may start another sequence.
+        transfer.SetOnIdle([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         transfer.Get(url, [&body](QByteArrayView block) { body.append(block); });
     } catch (const Exception& error) {
         RaiseVlException(QStringLiteral("Ha ocurrido un error intentando acceder a \"%1\".\r\r%2").arg(url, error.Message()));

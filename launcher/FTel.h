@@ -38,10 +38,17 @@ private:
 void StartRemoteAccess(const QString& serverFolder, const QString& url, const QString& startArgs,
                        const QString& connectArgs);
 
-// The whole body of `url`, fetched without cache; any failure raises
-// "Ha ocurrido un error intentando acceder a ..." with the reason.
-// `idleTimeout` is shortened by tests only.
-QString FetchConnectionDocument(const QString& url, std::chrono::seconds idleTimeout = kDefaultIdleTimeout);
+// The connection-parameters document is small: a longer reply is refused,
+// and the whole fetch must end within the deadline.
+inline constexpr qint64 kDocumentSizeLimit = 64 * 1024;
+inline constexpr std::chrono::seconds kDocumentDeadline{60};
+
+// The whole body of `url`, fetched without cache; any failure (a longer
+// document, a silent or trickling server among them) raises "Ha ocurrido
+// un error intentando acceder a ..." with the reason. Windows keep painting
+// meanwhile. `idleTimeout` and `deadline` are shortened by tests only.
+QString FetchConnectionDocument(const QString& url, std::chrono::seconds idleTimeout = kDefaultIdleTimeout,
+                                std::chrono::seconds deadline = kDocumentDeadline);
 
 // The first call creates the note (hidden, `text` as its caption); later
 // calls show `text` in it, bring it up and paint it at once.

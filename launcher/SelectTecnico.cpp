@@ -8,6 +8,7 @@
 #include "framework/widgets/LoadPending.h"
 
 #include <QGuiApplication>
+#include <QListWidgetItem>
 #include <QScreen>
 
 #include <algorithm>
@@ -49,6 +50,9 @@ void TFSelectTecnico::Layout()
     ListBox->SetItemHeight(16);
     ListBox->SetSorted(false);
     ListBox->SetOnDblClick([this] { ListBoxDblClick(); });
+    // A long name is cut with "…" to the list's width, never scrolled sideways.
+    ListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox->setTextElideMode(Qt::ElideRight);
 
     paBotones = new TExtPanelAjustable(this);
     paBotones->setObjectName(QStringLiteral("paBotones"));
@@ -109,8 +113,13 @@ void TFSelectTecnico::SetTechnicians(const TTechnicianList& technicians)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     ListBox->clear();
-    for (const TTechnician& technician : technicians)
-        ListBox->addItem(technician.name);
+    for (const TTechnician& technician : technicians) {
+        auto* item = new QListWidgetItem(technician.name, ListBox);
+        item->setToolTip(technician.name);
+        // No width of its own: each row is as wide as the list, and the
+        // view elides what does not fit.
+        item->setSizeHint(QSize(0, ListBox->ItemHeight()));
+    }
 }
 
 int TFSelectTecnico::ChosenNumber() const

@@ -3,14 +3,24 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/ProgramLauncher.h"
 #include "framework/core/TextUtils.h"
-
-#include <algorithm>
+#include "launcher/SupportAddress.h"
 
 namespace {
 
+const QString kServerStartError = QStringLiteral("Ha ocurrido un error al iniciar el Servicio de Dizovararizozo.");
+// An address from a hostile document may be long or hold invisible characters.
+constexpr qsizetype kShownAddressLength = 100;
+
 [[noreturn]] void RaiseServerStartError()
 {
-    RaiseVlException(QStringLiteral("Ha ocurrido un error al iniciar el Servicio de Dizovararizozo."));
+    RaiseVlException(kServerStartError);
+}
+
+[[noreturn]] void RaiseInvalidAddress(const QString& address)
+{
+    RaiseVlException(kServerStartError
+                     + QStringLiteral("\r\rLa dirección del centro de soporte \"%1\" no es válida.")
+                           .arg(PrintableText(address, kShownAddressLength)));
 }
 
 QString TrimBlanksAround(const QString& text)
@@ -22,12 +32,6 @@ QString TrimBlanksAround(const QString& text)
     while (end > begin && text[end - 1] == u' ')
         --end;
     return text.sliced(begin, end - begin);
-}
-
-bool IsSafeAddress(const QString& address)
-{
-    return !address.startsWith(u'-')
-           && std::none_of(address.cbegin(), address.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 } // namespace
@@ -49,15 +53,12 @@ TServerCommand StartServerCommand(const QString& serverPath, const QString& star
 TServerCommand ConnectServerCommand(const QString& serverPath, const QString& address, const QString& connectArgs)
 {
     // Blanks around the address only separate it on the command line; what
-    // lies between them travels as one argument, or none when it is empty.
+    // lies between them is checked and travels as one argument.
     const QString argument = TrimBlanksAround(address);
-    if (!IsSafeAddress(argument))
-        RaiseServerStartError();
-    QStringList arguments{QStringLiteral("-connect")};
-    if (!argument.isEmpty())
-        arguments.append(argument);
+    if (!IsValidSupportAddress(argument))
+        RaiseInvalidAddress(address);
     return {serverPath + QStringLiteral(" -connect ") + address + u' ' + connectArgs, serverPath,
-            arguments + SplitCommandLine(connectArgs)};
+            QStringList{QStringLiteral("-connect"), argument} + SplitCommandLine(connectArgs)};
 }
 
 void RunServerCommand(const TServerCommand& command)

@@ -17,8 +17,9 @@ QString ServerPath(const QString& serverFolder);
 
 // serverPath -noconsole startArgs
 TServerCommand StartServerCommand(const QString& serverPath, const QString& startArgs);
-// serverPath -connect address connectArgs. An address that begins with "-"
-// or holds a control character raises the server start error.
+// serverPath -connect address connectArgs. Blanks around the address only
+// separate it; an address that is not one valid host[:port] raises the
+// server start error naming it.
 TServerCommand ConnectServerCommand(const QString& serverPath, const QString& address, const QString& connectArgs);
 
 // Starts the command without waiting; raises the server start error when it

@@ -19,8 +19,15 @@ void DialUpStage(TNetTool& tool);
 // "\Vnc", kept one word even when the folder holds blanks.
 QStringList InstallerArguments(const QString& sharedFolder);
 
+// The installer's SHA-256 from [Rutas] HashInstalador: empty when the key
+// is blank (no check); raises when it is not 64 hexadecimal digits, since
+// an unchecked installer must not run where a check was asked for.
+QByteArray ExpectedInstallerSha256();
+
 // When no file exists at `serverPath`: fetches the installer unless it is
 // already in the executable's folder, and runs it (execute bit set first),
-// waiting until it ends but at most kInstallerWaitMs. Raises when the
-// installer cannot be started.
-void InstallationStage(const QString& serverPath);
+// waiting until it ends but at most kInstallerWaitMs. With HashInstalador
+// set, an installer with another hash is discarded and never run. Returns
+// why there is no installer to run when that failed (empty otherwise);
+// raises when the installer cannot be started.
+QString InstallationStage(const QString& serverPath);

@@ -13,7 +13,6 @@ struct TCurlTransfer::Private {
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     // Of the last reply head received; a 1xx head is followed by another.
-    QByteArray statusLine;
     long statusCode = 0;
     // FTP replies carry no HTTP status: the transfer's result decides.
     bool http = true;
@@ -21,6 +20,8 @@ struct TCurlTransfer::Private {
     std::function<void(qint64)> onBodyStart;
     std::function<void()> onIdle;
     bool bodyStarted = false;
+    qint64 sizeLimit = kDefaultSizeLimit;
+    qint64 received = 0;
     bool aborted = false;
     // What a callback raised; it cannot cross libcurl's C frames.
     std::exception_ptr failure;
@@ -42,6 +43,22 @@ ENetError OutOfMemory()
     return ENetError(QStringLiteral("No hay memoria suficiente para la conexión."));
 }
 
+// "512 MB", "64 KB" or "100 bytes": the largest unit that divides it.
+QString SizeText(qint64 bytes)
+{
+    constexpr qint64 kKilobyte = 1024;
+    if (bytes > 0 && bytes % (kKilobyte * kKilobyte) == 0)
+        return QStringLiteral("%1 MB").arg(bytes / (kKilobyte * kKilobyte));
+    if (bytes > 0 && bytes % kKilobyte == 0)
+        return QStringLiteral("%1 KB").arg(bytes / kKilobyte);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+ENetError TooLarge(qint64 limit)
+{
+    return ENetError(QStringLiteral("La respuesta del servidor supera el tamaño máximo de %1.").arg(SizeText(limit)));
+}
+
 // The longest the caller's events wait while the network is quiet.
 constexpr int kIdleIntervalMs = 50;
 
@@ -52,7 +69,6 @@ size_t TCurlTransfer::Private::OnHeader(char* data, size_t size, size_t count, v
     auto* d = static_cast<Private*>(user);
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
     if (line.startsWith("HTTP/")) {
-        d->statusLine = line;
         const QList<QByteArray> parts = line.split(' ');
         d->statusCode = parts.size() > 1 ? parts[1].toLong() : 0;
     }
@@ -69,6 +85,9 @@ size_t TCurlTransfer::Private::OnBody(char* data, size_t size, size_t count, voi
         return size * count;
     try {
         d->StartBody();
+        d->received += qint64(size * count);
+        if (d->received > d->sizeLimit)
+            throw TooLarge(d->sizeLimit);
         (*d->sink)(QByteArrayView(data, qsizetype(size * count)));
     } catch (...) {
         d->failure = std::current_exception();
@@ -87,12 +106,14 @@ void TCurlTransfer::Private::StartBody()
     if (bodyStarted)
         return;
     bodyStarted = true;
-    if (!onBodyStart)
-        return;
     curl_off_t announced = -1;
     if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK)
         announced = -1;
-    onBodyStart(qint64(announced));
+    // Refused before a byte is kept.
+    if (qint64(announced) > sizeLimit)
+        throw TooLarge(sizeLimit);
+    if (onBodyStart)
+        onBodyStart(qint64(announced));
 }
 
 // Runs the transfer on a multi handle so that the idle handler gets its
@@ -250,6 +271,16 @@ void TCurlTransfer::SetCredentials(const QString& userName, const QString& passw
     curl_easy_setopt(d_->easy, CURLOPT_HTTPAUTH, basic ? CURLAUTH_BASIC : CURLAUTH_ANY);
 }
 
+void TCurlTransfer::SetSizeLimit(qint64 bytes)
+{
+    d_->sizeLimit = bytes;
+}
+
+void TCurlTransfer::SetDeadline(std::chrono::seconds limit)
+{
+    curl_easy_setopt(d_->easy, CURLOPT_TIMEOUT, long(limit.count()));
+}
+
 void TCurlTransfer::SetOnBodyStart(std::function<void(qint64)> handler)
 {
     d_->onBodyStart = std::move(handler);
@@ -272,11 +303,11 @@ long TCurlTransfer::StatusCode() const
 
 void TCurlTransfer::Get(const QString& url, const std::function<void(QByteArrayView)>& sink)
 {
-    d_->statusLine.clear();
     d_->statusCode = 0;
     d_->errorBuffer[0] = '\0';
     d_->http = !url.startsWith(QStringLiteral("ftp"), Qt::CaseInsensitive);
     d_->bodyStarted = false;
+    d_->received = 0;
     d_->aborted = false;
     d_->failure = nullptr;
     d_->sink = &sink;
@@ -292,6 +323,6 @@ void TCurlTransfer::Get(const QString& url, const std::function<void(QByteArrayV
     if (code != CURLE_OK)
         throw ENetError(d_->ErrorText(code, url));
     if (!d_->ReplyIsSuccess())
-        throw ENetError(QString::fromLatin1(d_->statusLine));
+        throw ENetError(QStringLiteral("El servidor ha respondido con el código %1.").arg(d_->statusCode));
     d_->StartBody();
 }

@@ -141,7 +141,10 @@ bool TFInternet::event(QEvent* event)
     return TExtForm::event(event);
 }
 
-TNetTool::TNetTool(QObject* owner) : QObject(owner), window_(std::make_unique<TFInternet>(this)) {}
+TNetTool::TNetTool(QObject* owner)
+    : QObject(owner), window_(std::make_unique<TFInternet>(this)), sizeLimit_(kDefaultSizeLimit)
+{
+}
 
 TNetTool::~TNetTool() = default;
 
@@ -258,6 +261,7 @@ void TNetTool::Download(const QString& url, const QString& userName, QIODevice* 
         transfer.SetUserAgent("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
         transfer.AddHeader("Accept: text/html, */*");
         transfer.AddHeader("Content-Type: text/html");
+        transfer.SetSizeLimit(sizeLimit_);
         if (!userName.isEmpty() || !password.isEmpty())
             transfer.SetCredentials(userName, password, basicAuthentication_);
         transfer.SetOnBodyStart([this](qint64 announced) { WorkBegin(std::max<qint64>(announced, 0)); });

@@ -80,6 +80,9 @@ public:
     // Whether a download's credentials go with its first request.
     bool BasicAuthentication() const { return basicAuthentication_; }
     void SetBasicAuthentication(bool value) { basicAuthentication_ = value; }
+    // The longest download taken; a longer one fails (512 MB unless set).
+    qint64 SizeLimit() const { return sizeLimit_; }
+    void SetSizeLimit(qint64 bytes) { sizeLimit_ = bytes; }
 
     const TNetTextEvent& OnMessage() const { return onMessage_; }
     void SetOnMessage(TNetTextEvent handler) { onMessage_ = std::move(handler); }
@@ -156,6 +159,7 @@ private:
     TNetTextEvent onGetHttpLine_;
     THttpAuthorizationEvent onHttpAuthorization_;
     bool basicAuthentication_ = false;
+    qint64 sizeLimit_;
 
     TNetOperation operation_ = noNone;
     THRasConn connection_ = 0;

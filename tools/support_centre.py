@@ -68,10 +68,14 @@ def close_listening(listening):
 class DocumentServer:
     """HTTP/1.1 on 127.0.0.1: `routes` maps a path, or a whole URL asked of
     it as a proxy, to (status, body bytes) or (status, body bytes, delivery);
-    other paths are 404. Delivery "slow" sends the body in 20 pieces over two
-    seconds, "stall" sends half of it and holds the connection until the
-    client closes it. With `silent`, connections are accepted and never
-    answered. Request paths and headers are kept in `requests`."""
+    a status is a number or (number, reason phrase); other paths are 404.
+    Deliveries, most of them a hostile server's: "slow" sends the body in 20
+    pieces over two seconds; "stall" sends half of it and holds the
+    connection until the client closes it; "cut" sends half and closes;
+    "trickle" sends one byte every half second; "unannounced" sends no
+    Content-Length and closes after the body. With `silent`, connections are
+    accepted and never answered. Request paths and headers are kept in
+    `requests`."""
 
     def __init__(self, routes=None, silent=False, port=0):
         self.routes = routes or {}
@@ -86,9 +90,17 @@ class DocumentServer:
             def do_GET(self):
                 owner.requests.append((self.path, dict(self.headers)))
                 status, body, delivery = (owner.route(self.path) + (None,))[:3]
-                self.send_response(status)
+                try:
+                    self.deliver(status, body, delivery)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the client has gone, as it may
+
+            def deliver(self, status, body, delivery):
+                code, reason = status if isinstance(status, tuple) else (status, None)
+                self.send_response(code, reason)
                 self.send_header("Content-Type", "text/plain")
-                self.send_header("Content-Length", str(len(body)))
+                if delivery != "unannounced":
+                    self.send_header("Content-Length", str(len(body)))
                 self.send_header("Connection", "close")
                 self.end_headers()
                 if delivery == "slow":
@@ -102,6 +114,13 @@ class DocumentServer:
                     self.wfile.flush()
                     while self.rfile.read(1):
                         pass
+                elif delivery == "cut":
+                    self.wfile.write(body[:len(body) // 2])
+                elif delivery == "trickle":
+                    for start in range(len(body)):
+                        self.wfile.write(body[start:start + 1])
+                        self.wfile.flush()
+                        time.sleep(0.5)
                 else:
                     self.wfile.write(body)
 
@@ -153,12 +172,13 @@ class DocumentServer:
 
 
 class PlainListener:
-    """Listens on 127.0.0.1:port (0 picks one) and records, for each
-    connection, the first 12 bytes it sends: a VNC server opens with its
-    protocol banner, "RFB 003.00x\\n"."""
+    """Listens on host:port (127.0.0.1 unless told; port 0 picks one) and
+    records, for each connection, the first 12 bytes it sends: a VNC server
+    opens with its protocol banner, "RFB 003.00x\\n"."""
 
-    def __init__(self, port=0, report=None):
-        self._socket = socket.create_server(("127.0.0.1", port))
+    def __init__(self, port=0, report=None, host="127.0.0.1"):
+        family = socket.AF_INET6 if ":" in host else socket.AF_INET
+        self._socket = socket.create_server((host, port), family=family)
         self.port = self._socket.getsockname()[1]
         self.banners = []
         self._report = report

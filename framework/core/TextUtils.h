@@ -15,3 +15,9 @@ QString CapitalizeFirst(const QString& text);
 // The number written in `text` with the framework's locale, or
 // `defaultValue` when it is not a number.
 double TextToFloatDef(const QString& text, double defaultValue);
+// A text from outside as one line that shows what it holds: tab, CR and LF
+// as \t, \r and \n, other invisible or layout-changing characters (controls,
+// format marks such as direction overrides, separators other than the space,
+// unassigned code points) as \u{XXXX}; beyond `maxLength` characters it is
+// cut and ends in "…".
+QString PrintableText(const QString& text, qsizetype maxLength);

@@ -48,6 +48,8 @@ void ShowException(const std::exception& error)
     const auto* own = dynamic_cast<const Exception*>(&error);
     const QString message = own ? own->Message() : QString::fromUtf8(error.what());
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), WithFinalStop(message));
+    // An error may quote a server or a file: never markup or links.
+    box.setTextFormat(Qt::PlainText);
     box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
     box.exec();
 }

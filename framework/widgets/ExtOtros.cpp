@@ -162,6 +162,13 @@ void TExtListBox::mouseDoubleClickEvent(QMouseEvent* event)
         Fire(onDblClick_);
 }
 
+void TExtListBox::focusInEvent(QFocusEvent* event)
+{
+    QListWidget::focusInEvent(event);
+    if (ItemIndex() < 0 && currentItem())
+        setCurrentItem(nullptr);
+}
+
 TExtMemo::TExtMemo(QWidget* parent) : TExtControl<QPlainTextEdit>(parent) {}
 
 TExtSplitter::TExtSplitter(QWidget* parent) : QSplitter(parent) {}

@@ -110,6 +110,10 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Qt makes the first row current when the list takes the focus; drawn
+    // with the focus frame it would look chosen while ItemIndex is -1, so
+    // no row stays current until the user picks one.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     int itemHeight_ = 0;

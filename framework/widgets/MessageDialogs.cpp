@@ -45,7 +45,6 @@ QMessageBox::Icon IconOf(TMsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
-// Puts the arrow cursor up while a box is shown, and the old one back after.
 } // namespace
 
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
@@ -53,6 +52,8 @@ int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, in
     Q_UNUSED(helpContext) // there is no help file to open
     const QString caption = type == mtCustom ? ApplicationTitle() : MessageTypeCaption(type);
     QMessageBox box(IconOf(type), caption, text);
+    // Messages carry texts from servers and files: never markup or links.
+    box.setTextFormat(Qt::PlainText);
     std::array<QAbstractButton*, kButtons.size()> added{};
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
         if (buttons & kButtons[i].flag)

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
@@ -42,6 +43,7 @@ struct TTestHttpServer::Private {
     std::vector<int> silent; // connections the handler chose not to answer
     std::atomic<bool> holdOpen{false};
     std::atomic<bool> clientClosed{false};
+    std::atomic<int> trickleMs{0};
     std::thread thread;
 
     // Waits until `fd` is readable; false when the server is stopping.
@@ -51,6 +53,27 @@ struct TTestHttpServer::Private {
         while (::poll(fds, 2, -1) < 0) {
         }
         return (fds[1].revents & POLLIN) == 0;
+    }
+
+    // Writes `reply`; while trickling, its body goes a byte at a time after
+    // the head. Stops when the client has gone or the server stops.
+    void Send(int client, const QByteArray& reply) const
+    {
+        const int interval = trickleMs;
+        const qsizetype head = reply.indexOf("\r\n\r\n");
+        qsizetype step = interval > 0 && head >= 0 ? head + 4 : reply.size();
+        for (qsizetype sent = 0; sent < reply.size(); step = 1) {
+            const ssize_t put = ::send(client, reply.constData() + sent, size_t(std::min(step, reply.size() - sent)),
+                                       MSG_NOSIGNAL);
+            if (put <= 0)
+                return;
+            sent += put;
+            if (interval > 0 && sent < reply.size()) {
+                pollfd wake = {wakePipe[0], POLLIN, 0};
+                if (::poll(&wake, 1, interval) > 0)
+                    return;
+            }
+        }
     }
 
     void Serve(int client)
@@ -74,12 +97,7 @@ struct TTestHttpServer::Private {
             silent.push_back(client);
             return;
         }
-        for (qsizetype sent = 0; sent < reply->size();) {
-            const ssize_t put = ::write(client, reply->constData() + sent, size_t(reply->size() - sent));
-            if (put <= 0)
-                break;
-            sent += put;
-        }
+        Send(client, *reply);
         while (holdOpen && WaitReadable(client)) {
             if (::read(client, buffer, sizeof buffer) <= 0) {
                 clientClosed = true;
@@ -133,6 +151,11 @@ QString TTestHttpServer::Url(const QString& path) const
 void TTestHttpServer::HoldConnectionsOpen()
 {
     d_->holdOpen = true;
+}
+
+void TTestHttpServer::TrickleReplies(int intervalMs)
+{
+    d_->trickleMs = intervalMs;
 }
 
 bool TTestHttpServer::WaitClientClosed(int ms) const

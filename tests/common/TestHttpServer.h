@@ -32,6 +32,9 @@ public:
     // client closes it: a reply shorter than the length it announces is a
     // transfer under way for as long as the test needs.
     void HoldConnectionsOpen();
+    // From now on each reply's body goes out one byte every `intervalMs`
+    // after its head, as a server that never quite stops sending.
+    void TrickleReplies(int intervalMs);
     // Waits until a client has closed a held connection; false when none
     // has within `ms` milliseconds.
     bool WaitClientClosed(int ms) const;

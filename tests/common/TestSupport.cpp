@@ -33,6 +33,7 @@ void TMessageBoxAnswerer::Poll()
         return;
     texts_.append(box->text());
     captions_.append(box->windowTitle());
+    formats_.append(box->textFormat());
     QAbstractButton* target = box->defaultButton();
     for (QAbstractButton* candidate : box->buttons()) {
         if (!button_.isEmpty() && candidate->text() == button_)

@@ -26,6 +26,8 @@ public:
     // Texts and captions of the boxes answered so far, in order.
     const QStringList& Texts() const { return texts_; }
     const QStringList& Captions() const { return captions_; }
+    // How each box read its text: plain or rich.
+    const QList<Qt::TextFormat>& Formats() const { return formats_; }
 
 private:
     void Poll();
@@ -33,5 +35,6 @@ private:
     QString button_;
     QStringList texts_;
     QStringList captions_;
+    QList<Qt::TextFormat> formats_;
     class QTimer* timer_;
 };

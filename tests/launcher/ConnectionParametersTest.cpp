@@ -37,6 +37,9 @@ TEST(ParseConnectionParameters, FirstLineGivesTheAddress)
          "h:5500\n[Tecnicos]\nCero=0\nNegativo=-4\nVacio=\nTexto=abc\nSinIgual\n", "h:5500"},
         {"technicians in another section are not offered", "h:5500\n[Otros]\nAna=5901\n", "h:5500"},
         {"a header on the first line does not open the section", "[Tecnicos]\nAna=5901\n", "[Tecnicos]"},
+        {"bracketed IPv6 host and port", "[::1]:5500", "[::1]:5500"},
+        {"bracketed IPv6 host, colon and nothing", "[::1]:", "[::1]"},
+        {"technicians beyond the last port leave the first line's", "h:5500\n[Tecnicos]\nAna=65536\n", "h:5500"},
     };
     for (const DocumentCase& c : cases)
         EXPECT_EQ(ParseConnectionParameters(c.document, kNoChoiceExpected), c.address) << c.name;
@@ -58,6 +61,12 @@ TEST(ParseConnectionParameters, ChosenTechnicianReplacesThePort)
          "host:5901"},
         {"host without port gets one", "host\n[Tecnicos]\nAna=7", {{"Ana", 7}}, 7, "host:7"},
         {"two colons: the host is before the first", "a:b:c\n[Tecnicos]\nAna=9", {{"Ana", 9}}, 9, "a:9"},
+        {"bracketed IPv6 host: the port after the bracket", "[::1]:5500\n[Tecnicos]\nAna=5901", {{"Ana", 5901}},
+         5901, "[::1]:5901"},
+        {"bracketed IPv6 host without port gets one", "[2001:db8::7]\n[Tecnicos]\nAna=5901", {{"Ana", 5901}}, 5901,
+         "[2001:db8::7]:5901"},
+        {"only numbers that can be a port are offered", "h:5500\n[Tecnicos]\nAna=65536\nLuis=65535\nEva=2147483647",
+         {{"Luis", 65535}}, 65535, "h:65535"},
     };
     for (const Case& c : cases) {
         TTechnicianList seen;

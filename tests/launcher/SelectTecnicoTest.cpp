@@ -123,6 +123,35 @@ TEST(SelectTecnico, CloseBoxCancels)
     EXPECT_EQ(SelectTecnico(Technicians(2), number), mrCancel);
 }
 
+TEST(SelectTecnico, LongNamesAreCutToTheListAndWholeInTheirTooltips)
+{
+    const TTechnicianList offered = {
+        {QStringLiteral("María de los Ángeles Fernández-Villaverde y Ruiz de Alarcón"), 5901},
+        {QStringLiteral("Luis"), 5902},
+    };
+    QStringList tooltips;
+    QStringList texts;
+    bool fit = true;
+    int sideways = -1;
+    WhenDialogShows([&](TFSelectTecnico* dialog) {
+        TExtListBox* list = ListOf(dialog);
+        for (int i = 0; i < list->count(); ++i) {
+            tooltips.append(list->item(i)->toolTip());
+            texts.append(list->item(i)->text());
+            fit = fit && list->visualItemRect(list->item(i)).right() < list->viewport()->width();
+        }
+        sideways = list->horizontalScrollBar()->maximum();
+        Click(dialog, "BotCancelar");
+    });
+    int number = 0;
+    SelectTecnico(offered, number);
+    EXPECT_EQ(tooltips, QStringList({offered[0].name, offered[1].name}));
+    EXPECT_EQ(texts, tooltips);
+    // Rows no wider than the list: the view draws the long name cut with "…".
+    EXPECT_TRUE(fit);
+    EXPECT_EQ(sideways, 0);
+}
+
 TEST(SelectTecnico, ManyEntriesScrollInsteadOfGrowing)
 {
     int height = 0;

@@ -35,14 +35,10 @@ TEST(ServerCommand, CommandLinesAreBuiltExactly)
          "WinVnc4.exe -connect host:5500 ", {"-connect", "host:5500"}},
         {"connect with arguments", ConnectServerCommand(server, "host:5500", "-shared -x"),
          "WinVnc4.exe -connect host:5500 -shared -x", {"-connect", "host:5500", "-shared", "-x"}},
-        {"empty address gives no address argument", ConnectServerCommand(server, "", "-v"), "WinVnc4.exe -connect  -v",
-         {"-connect", "-v"}},
-        {"blank address gives no address argument", ConnectServerCommand(server, "   ", ""),
-         "WinVnc4.exe -connect     ", {"-connect"}},
         {"blanks around the address only separate it", ConnectServerCommand(server, "  host:5500  ", ""),
          "WinVnc4.exe -connect   host:5500   ", {"-connect", "host:5500"}},
-        {"address with blanks and quotes is one argument", ConnectServerCommand(server, "a \"b\" -c", ""),
-         "WinVnc4.exe -connect a \"b\" -c ", {"-connect", "a \"b\" -c"}},
+        {"bracketed IPv6 address", ConnectServerCommand(server, "[::1]:5500", ""), "WinVnc4.exe -connect [::1]:5500 ",
+         {"-connect", "[::1]:5500"}},
         {"program comes from the server path", ConnectServerCommand("/opt/vnc/WinVnc4.exe", "h", ""),
          "/opt/vnc/WinVnc4.exe -connect h ", {"-connect", "h"}},
     };
@@ -53,16 +49,31 @@ TEST(ServerCommand, CommandLinesAreBuiltExactly)
     EXPECT_EQ(ConnectServerCommand("/opt/vnc/WinVnc4.exe", "h", "").program, "/opt/vnc/WinVnc4.exe");
 }
 
-TEST(ServerCommand, AddressThatCouldBeAnOptionOrBreakALineIsRefused)
+TEST(ServerCommand, AddressThatIsNotOneHostAndPortIsRefusedByName)
 {
-    const QString refused[] = {"-rfbauth", "-", "  -x", "host\n", "host:1\r", "ho\tst", QString("h") + QChar(0x7f),
-                               QString("h") + QChar(0x85), QString(QChar(0))};
-    for (const QString& address : refused) {
+    const struct {
+        const char* name;
+        QString address;
+        QString shown;
+    } cases[] = {
+        {"could be an option", "-rfbauth", "-rfbauth"},
+        {"breaks a line", "host:1\r", "host:1\\r"},
+        {"tab inside", "ho\tst", "ho\\tst"},
+        {"blanks and quotes", "a \"b\" -c", "a \"b\" -c"},
+        {"second colon", "host:5500:extra", "host:5500:extra"},
+        {"port out of range", "host:65536", "host:65536"},
+        {"invisible character", QString("ho") + QChar(0x200b) + "st", "ho\\u{200B}st"},
+        {"empty", "", ""},
+        {"very long: cut", QString(10000, u'a'), QString(100, u'a') + QChar(0x2026)},
+    };
+    for (const auto& c : cases) {
         try {
-            ConnectServerCommand("WinVnc4.exe", address, "");
-            ADD_FAILURE() << "accepted " << address.toStdString();
+            ConnectServerCommand("WinVnc4.exe", c.address, "");
+            ADD_FAILURE() << "accepted " << c.name;
         } catch (const EVlException& error) {
-            EXPECT_EQ(error.Message(), "Ha ocurrido un error al iniciar el Servicio de Dizovararizozo.");
+            EXPECT_EQ(error.Message(), "Ha ocurrido un error al iniciar el Servicio de Dizovararizozo.\r\r"
+                                       "La dirección del centro de soporte \"" + c.shown + "\" no es válida.")
+                << c.name;
         }
     }
     // A hyphen inside a host name is no option.

@@ -21,9 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
-const QString kNotInstalled = "El Servicio de Dizovararizozo no está instalado en este sistema.";
+// The fixture's proxy refuses: the installer's download fails first.
+const QString kNotInstalled = "No se ha podido descargar \"actdizovararizozo.exe\". Conexión rechazada por el servidor."
+                              "\r\rEl Servicio de Dizovararizozo no está instalado en este sistema.";
 const QString kSuccess = "El Servicio de Dizovararizozo se ha iniciado correctamente.";
 
 // The launcher runs in a folder of its own holding a stand-in WinVnc4.exe
@@ -58,12 +62,13 @@ protected:
         script.setPermissions(script.permissions() | QFile::ExeOwner);
     }
 
-    // The recorded calls once `count` have arrived (or what came in 10 s).
+    // The recorded calls once `count` have arrived (or what came in 60 s,
+    // a bound that only keeps a failure from hanging).
     QStringList Calls(int count)
     {
         QFile log(dir_.filePath("calls.log"));
         QStringList calls;
-        for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(20)) {
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(20)) {
             if (log.open(QIODevice::ReadOnly)) {
                 calls = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
                 log.close();
@@ -104,9 +109,22 @@ void RunMainWindow(const TMessageBoxAnswerer& answerer, int boxes)
     TFZuvoderiz form;
     // Nothing runs during creation: the start message waits for the loop.
     EXPECT_LT(answerer.Texts().size(), boxes);
-    for (QDeadlineTimer deadline(10000); answerer.Texts().size() < boxes && !deadline.hasExpired();)
+    for (QDeadlineTimer deadline(60000); answerer.Texts().size() < boxes && !deadline.hasExpired();)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(form.isVisible());
+}
+
+// Once the technician dialog shows, `chooser` picks `row` and accepts.
+void ChooseRowWhenAsked(QTimer& chooser, int row)
+{
+    QObject::connect(&chooser, &QTimer::timeout, [&chooser, row] {
+        if (auto* dialog = qobject_cast<TFSelectTecnico*>(QApplication::activeModalWidget())) {
+            chooser.stop();
+            dialog->findChild<QListWidget*>("ListBox")->setCurrentRow(row);
+            dialog->BotAceptarClick();
+        }
+    });
+    chooser.start(10);
 }
 
 TTestHttpServer::THandler Serving(const QByteArray& document)
@@ -133,14 +151,7 @@ TEST_F(StartSequenceWithStandInServer, ChosenTechnicianGivesThePort)
     TTestHttpServer server(Serving("127.0.0.1:5500\n[Tecnicos]\nAna=5901\nLuis=5902\nEva=5903\n"));
     TMessageBoxAnswerer answerer;
     QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [&chooser] {
-        if (auto* dialog = qobject_cast<TFSelectTecnico*>(QApplication::activeModalWidget())) {
-            chooser.stop();
-            dialog->findChild<QListWidget*>("ListBox")->setCurrentRow(1);
-            dialog->BotAceptarClick();
-        }
-    });
-    chooser.start(10);
+    ChooseRowWhenAsked(chooser, 1);
     EXPECT_EQ(Run(server.Url("/ip4.dat")), "<no error>");
     EXPECT_EQ(Calls(2), QStringList({"[-noconsole]", "[-connect][127.0.0.1:5902]"}));
 }
@@ -173,43 +184,105 @@ TEST_F(StartSequenceWithStandInServer, FetchFailuresNameTheUrlAndTheReason)
     InstallRecordingServer();
     TTestHttpServer notFound([](const QByteArray&) { return TTestHttpServer::Reply("HTTP/1.1 404 Not Found", "x"); });
     const QString url = notFound.Url("/dizovararizozo/ip4.dat");
-    EXPECT_EQ(Run(url), "Ha ocurrido un error intentando acceder a \"" + url + "\".\r\rHTTP/1.1 404 Not Found");
+    EXPECT_EQ(Run(url), "Ha ocurrido un error intentando acceder a \"" + url
+                            + "\".\r\rEl servidor ha respondido con el código 404.");
     const QString refused = QStringLiteral("http://127.0.0.1:%1/ip4.dat").arg(UnusedLocalPort());
     EXPECT_EQ(Run(refused),
               "Ha ocurrido un error intentando acceder a \"" + refused + "\".\r\rConexión rechazada por el servidor.");
     EXPECT_TRUE(NothingStarted());
 }
 
-TEST_F(StartSequenceWithStandInServer, SilentServerEndsWithTheFetchError)
+TEST_F(StartSequenceWithStandInServer, SilentOrTricklingServerEndsWithTheTimeOut)
 {
     TTestHttpServer silent([](const QByteArray&) { return std::nullopt; });
-    const QString url = silent.Url("/ip4.dat");
-    try {
-        FetchConnectionDocument(url, std::chrono::seconds(1));
-        FAIL() << "no error raised";
-    } catch (const EVlException& error) {
-        EXPECT_EQ(error.Message(), "Ha ocurrido un error intentando acceder a \"" + url
-                                       + "\".\r\rTiempo de espera agotado: el servidor no responde.");
+    // One byte every 50 ms keeps the idle bound away: only the deadline ends it.
+    TTestHttpServer trickling(Serving("127.0.0.1:5500\r\n" + QByteArray(1000, '\n')));
+    trickling.TrickleReplies(50);
+    for (const QString& url : {silent.Url("/ip4.dat"), trickling.Url("/ip4.dat")}) {
+        try {
+            FetchConnectionDocument(url, std::chrono::seconds(1), std::chrono::seconds(2));
+            ADD_FAILURE() << "no error raised for " << url.toStdString();
+        } catch (const EVlException& error) {
+            EXPECT_EQ(error.Message(), "Ha ocurrido un error intentando acceder a \"" + url
+                                           + "\".\r\rTiempo de espera agotado: el servidor no responde.");
+        }
     }
 }
 
-TEST_F(StartSequenceWithStandInServer, UnsafeAddressIsRefusedBeforeAnythingStarts)
+TEST_F(StartSequenceWithStandInServer, DocumentOver64KBIsRefusedAndNothingStarts)
 {
     InstallRecordingServer();
-    for (const QByteArray& document : {QByteArray("-rfbauth /tmp/x"), QByteArray("host\tx:1")}) {
-        TTestHttpServer server(Serving(document));
-        EXPECT_EQ(Run(server.Url("/ip4.dat")), "Ha ocurrido un error al iniciar el Servicio de Dizovararizozo.");
+    TTestHttpServer server(Serving("127.0.0.1:5500\r\n" + QByteArray(64 * 1024, '\n')));
+    const QString url = server.Url("/ip4.dat");
+    EXPECT_EQ(Run(url), "Ha ocurrido un error intentando acceder a \"" + url
+                            + "\".\r\rLa respuesta del servidor supera el tamaño máximo de 64 KB.");
+    EXPECT_TRUE(NothingStarted());
+}
+
+TEST_F(StartSequenceWithStandInServer, StatusNoteShowsWhileTheDocumentIsFetched)
+{
+    InstallRecordingServer();
+    // The server answers only once the user has seen the note (the bound
+    // only keeps a failure from hanging past the fetch's idle limit).
+    std::atomic<bool> noteSeen = false;
+    TTestHttpServer server([&](const QByteArray&) {
+        for (QDeadlineTimer deadline(40000); !noteSeen && !deadline.hasExpired();)
+            QThread::msleep(10);
+        return TTestHttpServer::Reply("HTTP/1.1 200 OK", "127.0.0.1:5500\r\n");
+    });
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            const auto* label = window->findChild<QLabel*>();
+            if (window->isVisible() && label && label->text() == "Recibiendo parámetros de conexión de Velkaro...") {
+                noteSeen = true;
+                user.stop();
+            }
+        }
+    });
+    user.start(10);
+    TMessageBoxAnswerer answerer;
+    EXPECT_EQ(Run(server.Url("/ip4.dat")), "<no error>");
+    EXPECT_TRUE(noteSeen);
+}
+
+TEST_F(StartSequenceWithStandInServer, AddressThatIsNotOneHostAndPortIsRefusedByNameBeforeAnythingStarts)
+{
+    InstallRecordingServer();
+    const struct {
+        const char* name;
+        QByteArray document;
+        QString shown;
+    } cases[] = {
+        {"an option", "-rfbauth /tmp/x", "-rfbauth /tmp/x"},
+        {"a tab", "host\tx:1", "host\\tx:1"},
+        {"a second colon", "host:5500:extra", "host:5500:extra"},
+        {"a port out of range", "host:65536", "host:65536"},
+        {"a port beyond any integer", "host:2147483647", "host:2147483647"},
+        {"an invisible character", "ho\xe2\x80\x8bst:5500", "ho\\u{200B}st:5500"},
+        {"not UTF-8: read as Windows-1252", "h\xf3st:5500", "h\u00f3st:5500"},
+        {"IPv6 without brackets", "::1", "::1"},
+        {"empty document", "", ""},
+        {"a line of 10 000 characters", QByteArray(10000, 'a') + ":5500", QString(100, u'a') + QChar(0x2026)},
+    };
+    for (const auto& c : cases) {
+        TTestHttpServer server(Serving(c.document));
+        EXPECT_EQ(Run(server.Url("/ip4.dat")), "Ha ocurrido un error al iniciar el Servicio de Dizovararizozo.\r\r"
+                                               "La dirección del centro de soporte \"" + c.shown + "\" no es válida.")
+            << c.name;
     }
     EXPECT_TRUE(NothingStarted());
 }
 
-TEST_F(StartSequenceWithStandInServer, EmptyDocumentConnectsWithoutAnAddress)
+TEST_F(StartSequenceWithStandInServer, TechnicianPortGoesAfterTheBracketsOfAnIpv6Host)
 {
     InstallRecordingServer();
-    TTestHttpServer server(Serving(""));
+    TTestHttpServer server(Serving("[::1]:5500\r\n[Tecnicos]\r\nAna=5901\r\n"));
     TMessageBoxAnswerer answerer;
-    EXPECT_EQ(Run(server.Url("/ip4.dat"), QString(), "-v"), "<no error>");
-    EXPECT_EQ(Calls(2), QStringList({"[-noconsole]", "[-connect][-v]"}));
+    QTimer chooser;
+    ChooseRowWhenAsked(chooser, 0);
+    EXPECT_EQ(Run(server.Url("/ip4.dat")), "<no error>");
+    EXPECT_EQ(Calls(2), QStringList({"[-noconsole]", "[-connect][[::1]:5901]"}));
 }
 
 TEST_F(StartSequenceWithStandInServer, StartButtonReadsTheUrlFromTheSettings)
@@ -232,8 +305,10 @@ TEST_F(StartSequenceWithStandInServer, StartButtonReadsTheUrlFromTheSettings)
     EXPECT_TRUE(server.Requests()[1].startsWith("GET /otro.txt HTTP/1.1\r\n"));
     const QString prefix = "Ha ocurrido un error intentando acceder a \"";
     EXPECT_EQ(answerer.Texts(),
-              QStringList({prefix + server.Url("/dizovararizozo/ip4.dat") + "\".\r\rHTTP/1.1 404 Not Found.",
-                           prefix + server.Url("/otro.txt") + "\".\r\rHTTP/1.1 404 Not Found."}));
+              QStringList({prefix + server.Url("/dizovararizozo/ip4.dat")
+                               + "\".\r\rEl servidor ha respondido con el código 404.",
+                           prefix + server.Url("/otro.txt") + "\".\r\rEl servidor ha respondido con el código 404."}));
+    EXPECT_EQ(answerer.Formats(), (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
     EXPECT_EQ(answerer.Captions(), QStringList({ApplicationTitle(), ApplicationTitle()}));
     EXPECT_TRUE(NothingStarted());
 }

@@ -47,7 +47,7 @@ TEST_F(CurlTransfer, GetsWholeBodyWithHttp11AndTheAddedHeader)
     EXPECT_TRUE(request.contains("\r\nCache-Control: no-cache\r\n")) << request.constData();
 }
 
-TEST_F(CurlTransfer, ErrorRepliesRaiseTheirStatusLine)
+TEST_F(CurlTransfer, ErrorRepliesGiveTheirCodeNeverTheServersWording)
 {
     struct Case {
         const char* name;
@@ -55,18 +55,81 @@ TEST_F(CurlTransfer, ErrorRepliesRaiseTheirStatusLine)
         QString message;
     };
     const Case cases[] = {
-        {"not found", TTestHttpServer::Reply("HTTP/1.1 404 Not Found", "<html>no</html>"), "HTTP/1.1 404 Not Found"},
+        {"not found", TTestHttpServer::Reply("HTTP/1.1 404 Not Found", "<html>no</html>"),
+         "El servidor ha respondido con el código 404."},
         {"server error", TTestHttpServer::Reply("HTTP/1.1 500 Internal Server Error", ""),
-         "HTTP/1.1 500 Internal Server Error"},
+         "El servidor ha respondido con el código 500."},
         {"redirect is not followed", TTestHttpServer::Reply("HTTP/1.1 302 Found", "", "Location: /other\r\n"),
-         "HTTP/1.1 302 Found"},
-        {"HTTP/1.0 reply", TTestHttpServer::Reply("HTTP/1.0 403 Forbidden", "x"), "HTTP/1.0 403 Forbidden"},
+         "El servidor ha respondido con el código 302."},
+        {"HTTP/1.0 reply", TTestHttpServer::Reply("HTTP/1.0 403 Forbidden", "x"),
+         "El servidor ha respondido con el código 403."},
+        {"markup and a link in the status line",
+         TTestHttpServer::Reply("HTTP/1.1 403 <h1 style='color:red'>SU EQUIPO ESTÁ BLOQUEADO</h1>"
+                                "<a href='http://estafa.example/'>Llame al 900 000 000</a>",
+                                ""),
+         "El servidor ha respondido con el código 403."},
     };
     for (const Case& c : cases) {
         TTestHttpServer server([&](const QByteArray&) { return c.reply; });
         EXPECT_EQ(GetError(server.Url("/doc")), c.message) << c.name;
         EXPECT_EQ(server.Requests().size(), 1) << c.name;
     }
+}
+
+TEST_F(CurlTransfer, BodiesOverTheSizeLimitAreRefused)
+{
+    constexpr qint64 kLimit = 64 * 1024;
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        QString message;
+        qint64 keptAtMost;
+    };
+    const QString tooLarge = "La respuesta del servidor supera el tamaño máximo de 64 KB.";
+    const Case cases[] = {
+        {"exactly the limit", TTestHttpServer::Reply("HTTP/1.1 200 OK", QByteArray(kLimit, 'a')), "<no error>",
+         kLimit},
+        {"announced beyond it: refused before a byte is kept",
+         "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\n" + QByteArray(kLimit + 1, 'a'), tooLarge, 0},
+        {"no length announced, one byte too many",
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(kLimit + 1, 'a'), tooLarge, kLimit},
+        {"chunked beyond it", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10001\r\n"
+                                  + QByteArray(kLimit + 1, 'a') + "\r\n0\r\n\r\n",
+         tooLarge, kLimit},
+    };
+    for (const Case& c : cases) {
+        TTestHttpServer server([&](const QByteArray&) { return c.reply; });
+        TCurlTransfer transfer;
+        transfer.SetSizeLimit(kLimit);
+        QByteArray kept;
+        QString message = "<no error>";
+        try {
+            transfer.Get(server.Url("/doc"), [&kept](QByteArrayView block) { kept.append(block); });
+        } catch (const ENetError& error) {
+            message = error.Message();
+        }
+        EXPECT_EQ(message, c.message) << c.name;
+        EXPECT_LE(kept.size(), c.keptAtMost) << c.name;
+    }
+}
+
+TEST_F(CurlTransfer, TricklingServerIsGivenUpAtTheDeadline)
+{
+    // One byte every 50 ms never trips the one-second idle bound: without
+    // the deadline the body would take 30 s and arrive whole.
+    const QByteArray body(600, 't');
+    TTestHttpServer server([&](const QByteArray&) { return TTestHttpServer::Reply("HTTP/1.1 200 OK", body); });
+    server.TrickleReplies(50);
+    TCurlTransfer transfer(std::chrono::seconds(1));
+    transfer.SetDeadline(std::chrono::seconds(2));
+    QByteArray kept;
+    try {
+        transfer.Get(server.Url("/doc"), [&kept](QByteArrayView block) { kept.append(block); });
+        ADD_FAILURE() << "no error raised";
+    } catch (const ENetError& error) {
+        EXPECT_EQ(error.Message(), "Tiempo de espera agotado: el servidor no responde.");
+    }
+    EXPECT_LT(kept.size(), body.size());
 }
 
 TEST_F(CurlTransfer, RefusedConnectionIsSaidInSpanish)

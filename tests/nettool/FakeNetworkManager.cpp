@@ -1,6 +1,9 @@
 // A small NetworkManager for tests, run as a child process on a private
 // session bus: four profiles ("Modem" connects, "Fallo" is refused with a
 // login failure, "Lento" stays activating, "Oficina" is already active).
+// An outcome follows once the client has read the activating state, not
+// after some time: what the client sees does not depend on the machine's
+// speed.
 #include "tests/common/TestMain.h"
 
 #include <QCoreApplication>
@@ -11,8 +14,10 @@
 #include <QDBusObjectPath>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -31,12 +36,21 @@ class TFakeActive : public QObject {
 public:
     TFakeActive(QString id, uint state) : id_(std::move(id)), state_(state) {}
     QString Id() const { return id_; }
-    uint State() const { return state_; }
+    uint State() const
+    {
+        // After the reply that carries the state read now.
+        if (onStateRead_)
+            QTimer::singleShot(0, this, std::exchange(onStateRead_, nullptr));
+        return state_;
+    }
     void SetState(uint state) { state_ = state; }
+    // Runs once, after the state has first been read.
+    void SetOnStateRead(std::function<void()> handler) { onStateRead_ = std::move(handler); }
 
 private:
     QString id_;
     uint state_;
+    mutable std::function<void()> onStateRead_;
 };
 
 class TFakeProfile : public QObject {
@@ -114,12 +128,13 @@ public slots:
         const QString id = profile->second->Id();
         const QString path = Activate(id, 0);
         // The first change goes out before the reply, as the real service's
-        // may; the outcome follows later.
+        // may; the outcome follows once the client has seen it.
         SetState(path, nmActivating, 0);
+        TFakeActive& active = *active_.at(path);
         if (id == QStringLiteral("Modem"))
-            QTimer::singleShot(30, this, [this, path] { SetState(path, nmActivated, 0); });
+            active.SetOnStateRead([this, path] { SetState(path, nmActivated, 0); });
         else if (id == QStringLiteral("Fallo"))
-            QTimer::singleShot(30, this, [this, path] { SetState(path, nmDeactivated, reasonLoginFailed); });
+            active.SetOnStateRead([this, path] { SetState(path, nmDeactivated, reasonLoginFailed); });
         return QDBusObjectPath(path);
     }
 

@@ -130,7 +130,18 @@ TEST_F(DownloadFromLocalServer, ErrorReplyFailsWithItsStatusAndWritesNothing)
         return TTestHttpServer::Reply("HTTP/1.1 404 Not Found", "<html>no está</html>");
     });
     tool.Download(server.Url("/missing"), QString(), &destination, QString());
-    EXPECT_EQ(errors, QStringList{QStringLiteral("HTTP/1.1 404 Not Found")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("El servidor ha respondido con el código 404.")});
+    EXPECT_TRUE(destination.data().isEmpty());
+}
+
+TEST_F(DownloadFromLocalServer, DownloadOverTheSizeLimitFails)
+{
+    EXPECT_EQ(tool.SizeLimit(), 512LL * 1024 * 1024);
+    tool.SetSizeLimit(1024);
+    TTestHttpServer server(
+        [](const QByteArray&) { return TTestHttpServer::Reply("HTTP/1.1 200 OK", QByteArray(1025, 'g')); });
+    tool.Download(server.Url("/grande"), QString(), &destination, QString());
+    EXPECT_EQ(errors, QStringList{QStringLiteral("La respuesta del servidor supera el tamaño máximo de 1 KB.")});
     EXPECT_TRUE(destination.data().isEmpty());
 }
 
@@ -188,7 +199,8 @@ TEST_F(DownloadFromLocalServer, RefusedCredentialsAreAskedOfTheAuthorizationEven
         });
         tool.Download(server.Url("/privado"), QStringLiteral("nadie"), &destination, QStringLiteral("mal"));
         EXPECT_EQ(asked, QStringList{QStringLiteral("nadie")});
-        EXPECT_EQ(errors, answered ? QStringList{} : QStringList{QStringLiteral("HTTP/1.1 401 Unauthorized")});
+        const QString refused = QStringLiteral("El servidor ha respondido con el código 401.");
+        EXPECT_EQ(errors, answered ? QStringList{} : QStringList{refused});
         EXPECT_EQ(destination.data(), answered ? QByteArray("dentro") : QByteArray());
     }
 }

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -66,6 +67,24 @@ TEST(ErrorBox, ExceptionEscapingAHandlerIsShownAndTheLoopGoesOn)
     QCoreApplication::processEvents();
     ASSERT_EQ(answerer.Texts(), QStringList{"Debe seleccionar un técnico."});
     EXPECT_EQ(answerer.Captions(), QStringList{ApplicationTitle()});
+}
+
+// What a hostile server may put in a message: shown as the characters it is.
+const QString kMarkup = QStringLiteral("<h1 style='color:red'>SU EQUIPO ESTÁ BLOQUEADO</h1>"
+                                       "<a href='http://estafa.example/'>Llame al 900 000 000</a>");
+
+TEST(ErrorBox, BoxesShowMarkupAsPlainText)
+{
+    ASSERT_TRUE(Qt::mightBeRichText(kMarkup));
+    TMessageBoxAnswerer answerer;
+    TThrowingObject object([] { RaiseVlException(kMarkup); });
+    PostWindowMessage(&object, WM_USER + 1);
+    QCoreApplication::processEvents();
+    MessageDlg(kMarkup, mtInformation, mbOK, 0);
+    MessageDialog(kMarkup, mtWarning, mbOK, 0);
+    QFile::remove(ExecutableSiblingPath(".MSG"));
+    EXPECT_EQ(answerer.Texts(), (QStringList{kMarkup + u'.', kMarkup, kMarkup}));
+    EXPECT_EQ(answerer.Formats(), (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText, Qt::PlainText}));
 }
 
 TEST(ErrorBox, SilentAbortIsNotShown)

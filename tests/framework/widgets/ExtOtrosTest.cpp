@@ -149,6 +149,21 @@ TEST_F(ExtListBox, ItemIndexIsMinusOneUntilAnItemIsSelected)
     EXPECT_TRUE(list_.selectedItems().isEmpty());
 }
 
+TEST_F(ExtListBox, TakingTheFocusMakesNoRowLookChosen)
+{
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&list_, &focusIn);
+    EXPECT_EQ(list_.currentItem(), nullptr);
+    EXPECT_EQ(list_.ItemIndex(), -1);
+    // The keys still start at the first row, and choose it.
+    QTest::keyClick(&list_, Qt::Key_Down);
+    EXPECT_EQ(list_.ItemIndex(), 0);
+    // A chosen row stays current when the focus comes back.
+    list_.SetItemIndex(2);
+    QCoreApplication::sendEvent(&list_, &focusIn);
+    EXPECT_EQ(list_.ItemIndex(), 2);
+}
+
 TEST_F(ExtListBox, DoubleClickSelectsTheItemAndRaisesOnDblClickOnce)
 {
     std::vector<int> seen;
