@@ -15,8 +15,9 @@
 
 namespace {
 
-// The design gives no width; this one fits the longest usual names.
-constexpr int kClientWidth = 250;
+// The width of the button row, which spans the dialog: the two buttons
+// land at (33, 5) 74 x 26 and (115, 5) 75 x 26.
+constexpr int kClientWidth = 223;
 
 } // namespace
 

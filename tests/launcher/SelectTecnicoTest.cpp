@@ -83,6 +83,24 @@ TEST(SelectTecnico, OffersTheNamesInOrderWithNothingSelected)
     EXPECT_EQ(index, -1);
 }
 
+TEST(SelectTecnico, TheButtonRowIsAsWideAsTheDialogAndPlacesItsButtonsByTheGrid)
+{
+    int width = 0;
+    QRect accept;
+    QRect cancel;
+    WhenDialogShows([&](TFSelectTecnico* dialog) {
+        width = dialog->width();
+        accept = dialog->findChild<QPushButton*>("BotAceptar")->geometry();
+        cancel = dialog->findChild<QPushButton*>("BotCancelar")->geometry();
+        Click(dialog, "BotCancelar");
+    });
+    int number = 0;
+    EXPECT_EQ(SelectTecnico(Technicians(2), number), mrCancel);
+    EXPECT_EQ(width, 223);
+    EXPECT_EQ(accept, QRect(33, 5, 74, 26));
+    EXPECT_EQ(cancel, QRect(115, 5, 75, 26));
+}
+
 TEST(SelectTecnico, AcceptingWithoutSelectionComplainsAndStaysOpen)
 {
     // The error box shows the message with its final full stop.
