@@ -54,14 +54,3 @@ std::unique_ptr<TVlConnectionCS> Connect(const TFbTestDatabase& db, bool waitOnL
     connection->Open();
     return connection;
 }
-
-std::vector<std::vector<TVariant>> Rows(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params)
-{
-    auto statement = driver.Prepare(sql);
-    statement->Execute(params);
-    std::vector<std::vector<TVariant>> rows;
-    std::vector<TVariant> row;
-    while (statement->Fetch(row))
-        rows.push_back(row);
-    return rows;
-}

@@ -25,8 +25,6 @@ private:
     QString path_;
 };
 
-// Runs a statement through a driver and fetches every row.
-std::vector<std::vector<TVariant>> Rows(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params = {});
 
 // An open connection with the layer's default settings to `db`.
 std::unique_ptr<TVlConnectionCS> Connect(const TFbTestDatabase& db, bool waitOnLocks = true);

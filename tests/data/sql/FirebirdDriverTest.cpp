@@ -23,7 +23,7 @@ TEST(FirebirdDriver, EveryColumnTypeRoundTripsThroughParameters)
         binary, 9000000000LL, 7 });
     EXPECT_EQ(1, insert->RowsAffected());
 
-    const auto rows = Rows(*driver, QStringLiteral("select * from T"));
+    const auto rows = SqlRows(*driver, QStringLiteral("select * from T"));
     ASSERT_EQ(1u, rows.size());
     const auto& r = rows[0];
     EXPECT_EQ(TVariant(1), r[0]);
@@ -59,7 +59,7 @@ TEST(FirebirdDriver, NullsAndTextIntoNumbersConvertAtTheServer)
     auto driver = db.Attach();
     driver->Prepare(QStringLiteral("insert into T (ID, N, S, D) values (?, ?, ?, ?)"))
         ->Execute({ QStringLiteral("2"), QStringLiteral("3.25"), TVariant::Null(), TVariant() });
-    const auto rows = Rows(*driver, QStringLiteral("select ID, N, S, D from T where ID = ?"), { 2 });
+    const auto rows = SqlRows(*driver, QStringLiteral("select ID, N, S, D from T where ID = ?"), { 2 });
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(TVariant(2), rows[0][0]);
     EXPECT_DOUBLE_EQ(3.25, rows[0][1].ToDouble());
@@ -90,13 +90,13 @@ TEST(FirebirdDriver, ExplicitTransactionRollsBackAndOtherAttachmentSeesOnlyCommi
     auto b = db.Attach();
     a->StartTransaction();
     a->Prepare(QStringLiteral("insert into T (ID) values (1)"))->Execute({});
-    EXPECT_TRUE(Rows(*b, QStringLiteral("select ID from T")).empty());
+    EXPECT_TRUE(SqlRows(*b, QStringLiteral("select ID from T")).empty());
     a->Rollback();
-    EXPECT_TRUE(Rows(*a, QStringLiteral("select ID from T")).empty());
+    EXPECT_TRUE(SqlRows(*a, QStringLiteral("select ID from T")).empty());
     a->StartTransaction();
     a->Prepare(QStringLiteral("insert into T (ID) values (2)"))->Execute({});
     a->Commit();
-    EXPECT_EQ(1u, Rows(*b, QStringLiteral("select ID from T")).size());
+    EXPECT_EQ(1u, SqlRows(*b, QStringLiteral("select ID from T")).size());
 }
 
 TEST(FirebirdDriver, ErrorKeepsEveryMessageLineWithCodes)
@@ -136,7 +136,7 @@ TEST(FirebirdDriver, TextOfAnyLengthIsStoredWholeOrRefusedByTheServer)
     for (const int length : { 32767, 32768, 40000, 65535, 65536, 70000 }) {
         const QString text = QString(length - 1, QLatin1Char('x')) + QStringLiteral("ñ");
         insert->Execute({ length, text });
-        const auto rows = Rows(*driver, QStringLiteral("select M, char_length(M) from L where ID = ?"), { length });
+        const auto rows = SqlRows(*driver, QStringLiteral("select M, char_length(M) from L where ID = ?"), { length });
         ASSERT_EQ(1u, rows.size()) << length;
         EXPECT_EQ(TVariant(text), rows[0][0]) << length;
         EXPECT_EQ(TVariant(static_cast<long long>(length)), rows[0][1]) << length;
@@ -152,7 +152,7 @@ TEST(FirebirdDriver, TextOfAnyLengthIsStoredWholeOrRefusedByTheServer)
     }
     const QString fits(32765, QLatin1Char('v'));
     driver->Prepare(QStringLiteral("update L set V = ? where ID = 32767"))->Execute({ fits });
-    EXPECT_EQ(TVariant(fits), Rows(*driver, QStringLiteral("select V from L where ID = 32767"))[0][0]);
+    EXPECT_EQ(TVariant(fits), SqlRows(*driver, QStringLiteral("select V from L where ID = 32767"))[0][0]);
 }
 
 TEST(FirebirdDriver, TextTravelsInTheConnectionsCharacterSet)
@@ -165,7 +165,7 @@ TEST(FirebirdDriver, TextTravelsInTheConnectionsCharacterSet)
     driver.Connect(params);
     const QString text = QStringLiteral("Ωñ€");
     driver.Prepare(QStringLiteral("insert into U values (1, ?, ?, ?)"))->Execute({ text, QStringLiteral("ñ€"), text });
-    const auto rows = Rows(driver, QStringLiteral("select S as \"AÑO\", octet_length(S), W, M from U"));
+    const auto rows = SqlRows(driver, QStringLiteral("select S as \"AÑO\", octet_length(S), W, M from U"));
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(TVariant(text), rows[0][0]);
     EXPECT_EQ(TVariant(7LL), rows[0][1]);
@@ -174,7 +174,7 @@ TEST(FirebirdDriver, TextTravelsInTheConnectionsCharacterSet)
     EXPECT_EQ(QStringLiteral("AÑO"), driver.Prepare(QStringLiteral("select S as \"AÑO\" from U"))->Columns()[0].Name);
     // A WIN1252 connection reads the same characters where it can hold them.
     auto win1252 = db.Attach();
-    EXPECT_EQ(TVariant(QStringLiteral("ñ€")), Rows(*win1252, QStringLiteral("select W from U"))[0][0]);
+    EXPECT_EQ(TVariant(QStringLiteral("ñ€")), SqlRows(*win1252, QStringLiteral("select W from U"))[0][0]);
 
     params.CharSet = QStringLiteral("SJIS_0208");
     TFirebirdDriver unsupported;
@@ -192,12 +192,12 @@ TEST(FirebirdDriver, BooleansGoAsTAndFUnlessTheParameterIsBoolean)
     TFbTestDatabase db(QStringLiteral("create table B (ID integer, C char(1), V varchar(5), B boolean)"));
     auto driver = db.Attach();
     driver->Prepare(QStringLiteral("insert into B values (1, ?, ?, ?)"))->Execute({ true, false, true });
-    const auto rows = Rows(*driver, QStringLiteral("select C, V, B from B"));
+    const auto rows = SqlRows(*driver, QStringLiteral("select C, V, B from B"));
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(TVariant(QStringLiteral("T")), rows[0][0]);
     EXPECT_EQ(TVariant(QStringLiteral("F")), rows[0][1]);
     EXPECT_EQ(TVariant(true), rows[0][2]);
-    EXPECT_EQ(1u, Rows(*driver, QStringLiteral("select ID from B where C = ?"), { true }).size());
+    EXPECT_EQ(1u, SqlRows(*driver, QStringLiteral("select ID from B where C = ?"), { true }).size());
 }
 
 TEST(FirebirdDriver, LostAttachmentClosesTheDriver)
@@ -205,11 +205,11 @@ TEST(FirebirdDriver, LostAttachmentClosesTheDriver)
     TFbTestDatabase db(kTypes);
     auto driver = db.Attach();
     auto killer = db.Attach();
-    const TVariant id = Rows(*driver, QStringLiteral("select current_connection from rdb$database"))[0][0];
+    const TVariant id = SqlRows(*driver, QStringLiteral("select current_connection from rdb$database"))[0][0];
     auto kept = driver->Prepare(QStringLiteral("select ID from T"));
     killer->Prepare(QStringLiteral("delete from mon$attachments where mon$attachment_id = ?"))->Execute({ id });
     try {
-        Rows(*driver, QStringLiteral("select ID from T"));
+        SqlRows(*driver, QStringLiteral("select ID from T"));
         FAIL() << "a killed attachment still answered";
     } catch (const ESqlDriverError& e) {
         EXPECT_EQ(QStringList { QStringLiteral("connection shutdown") }, e.Lines());
@@ -217,7 +217,7 @@ TEST(FirebirdDriver, LostAttachmentClosesTheDriver)
     EXPECT_FALSE(driver->Connected());
     EXPECT_THROW(kept->Execute({}), ESqlDriverError);
     driver->Connect(db.Params());
-    EXPECT_TRUE(Rows(*driver, QStringLiteral("select ID from T")).empty());
+    EXPECT_TRUE(SqlRows(*driver, QStringLiteral("select ID from T")).empty());
 }
 
 TEST(FirebirdDriver, ServerVersionOfTheEmbeddedEngine)

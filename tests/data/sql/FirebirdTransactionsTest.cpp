@@ -15,7 +15,7 @@ void Exec(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& p
 QString Ids(TSqlDriver& driver, const QString& table)
 {
     QStringList ids;
-    for (const auto& row : Rows(driver, QStringLiteral("select ID from %1 order by ID").arg(table)))
+    for (const auto& row : SqlRows(driver, QStringLiteral("select ID from %1 order by ID").arg(table)))
         ids << row[0].ToString();
     return ids.join(QLatin1Char(','));
 }
@@ -39,7 +39,7 @@ TEST(FirebirdTransactions, PlainSelectReadsInTheReadOnlyTransaction)
 {
     TFbTestDatabase db(kSchema);
     auto driver = db.Attach();
-    const auto rows = Rows(*driver, QStringLiteral("select ID, ") + kReadOnly + QStringLiteral(" from T"));
+    const auto rows = SqlRows(*driver, QStringLiteral("select ID, ") + kReadOnly + QStringLiteral(" from T"));
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(TVariant(1), rows[0][1]);
 }
@@ -61,7 +61,7 @@ TEST(FirebirdTransactions, SelectsThatMayWriteRunInAWriteTransaction)
         TFbTestDatabase db(kSchema);
         auto driver = db.Attach();
         auto other = db.Attach();
-        const auto rows = Rows(*driver, QString::fromLatin1(c.sql));
+        const auto rows = SqlRows(*driver, QString::fromLatin1(c.sql));
         EXPECT_FALSE(rows.empty()) << c.name;
         if (c.logged == QLatin1String("1")) {
             EXPECT_EQ(TVariant(0), rows[0][0]) << c.name;
@@ -92,10 +92,10 @@ TEST(FirebirdTransactions, SelectWithABlobParameterFindsItsRowAndLeavesNothingOp
 {
     TFbTestDatabase db(kSchema);
     auto driver = db.Attach();
-    const auto rows = Rows(*driver, QStringLiteral("select ID from T where M = ?"), { QStringLiteral("hola") });
+    const auto rows = SqlRows(*driver, QStringLiteral("select ID from T where M = ?"), { QStringLiteral("hola") });
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(TVariant(1), rows[0][0]);
-    const auto open = Rows(*driver,
+    const auto open = SqlRows(*driver,
         QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = current_connection and mon$read_only = 0"));
     EXPECT_EQ(TVariant(0LL), open[0][0]);
 }
@@ -105,11 +105,11 @@ TEST(FirebirdTransactions, EachReadOfTheMonitoringTablesSeesThePresent)
     TFbTestDatabase db(kSchema);
     auto driver = db.Attach();
     const QString count = QStringLiteral("select count(*) from mon$attachments where mon$system_flag = 0");
-    const qint64 before = Rows(*driver, count)[0][0].ToInt();
+    const qint64 before = SqlRows(*driver, count)[0][0].ToInt();
     auto other = db.Attach();
-    EXPECT_EQ(before + 1, Rows(*driver, count)[0][0].ToInt());
+    EXPECT_EQ(before + 1, SqlRows(*driver, count)[0][0].ToInt());
     other->Disconnect();
-    EXPECT_EQ(before, Rows(*driver, count)[0][0].ToInt());
+    EXPECT_EQ(before, SqlRows(*driver, count)[0][0].ToInt());
 }
 
 TEST(FirebirdTransactions, CommitEndsTheCursorsOfItsTransaction)
@@ -136,7 +136,7 @@ const QString kRefusingCommits = kSchema + QStringLiteral(
 
 void RefuseCommits(TSqlDriver& driver, bool refuse)
 {
-    Rows(driver, QStringLiteral("select rdb$set_context('USER_SESSION', 'REFUSE', ?) from rdb$database"),
+    SqlRows(driver, QStringLiteral("select rdb$set_context('USER_SESSION', 'REFUSE', ?) from rdb$database"),
         { refuse ? TVariant(QStringLiteral("1")) : TVariant::Null() });
 }
 
