@@ -25,6 +25,5 @@ private:
     QString path_;
 };
 
-
 // An open connection with the layer's default settings to `db`.
 std::unique_ptr<TVlConnectionCS> Connect(const TFbTestDatabase& db, bool waitOnLocks = true);
