@@ -240,10 +240,15 @@ void TVlConnectionCS::SetConnected(bool v)
 
 void TVlConnectionCS::StartTransaction()
 {
+    StartTransactionWithLockTimeout(0);
+}
+
+void TVlConnectionCS::StartTransactionWithLockTimeout(int seconds)
+{
     if (!Connected())
         DatabaseError(QStringLiteral("Conexión cerrada"));
     try {
-        driver_->StartTransaction();
+        driver_->StartTransactionWithLockTimeout(seconds);
     } catch (const EDatabaseError&) {
         NoticeLostConnection();
         throw;

@@ -115,6 +115,8 @@ public:
     void Close() { SetConnected(false); }
 
     void StartTransaction();
+    // Statements in it wait at most `seconds` for another user's lock.
+    void StartTransactionWithLockTimeout(int seconds);
     void Commit();
     void Rollback();
     bool InTransaction() const;
