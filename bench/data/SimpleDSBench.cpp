@@ -51,11 +51,26 @@ std::vector<double> Time(int runs, const std::function<void(int)>& setup, const 
     return times;
 }
 
+// Runs of two workloads alternate, so load on the machine falls on both.
+void TimeBoth(int runs, const std::function<void(int)>& setupA, const std::function<void(int)>& a,
+    const std::function<void(int)>& b, std::vector<double>& timesA, std::vector<double>& timesB)
+{
+    for (int i = 0; i < runs; ++i) {
+        const auto one = Time(1, setupA ? std::function<void(int)>([&](int) { setupA(i); }) : nullptr, [&](int) { a(i); });
+        const auto two = Time(1, nullptr, [&](int) { b(i); });
+        timesA.push_back(one[0]);
+        timesB.push_back(two[0]);
+    }
+}
+
 void Report(const char* what, const std::vector<double>& layer, const std::vector<double>& raw, double goal)
 {
     const double ratio = Median(layer) / Median(raw);
-    std::printf("%-34s layer %7.3f ms (p90 %7.3f)   raw %7.3f ms (p90 %7.3f)   ratio %.2f (goal <= %.1f)\n", what,
-        Median(layer), Percentile90(layer), Median(raw), Percentile90(raw), ratio, goal);
+    std::printf("%-34s layer %7.3f ms (p90 %7.3f)   raw %7.3f ms (p90 %7.3f)   ratio %.2f", what, Median(layer),
+        Percentile90(layer), Median(raw), Percentile90(raw), ratio);
+    if (goal > 0)
+        std::printf(" (goal <= %.1f)", goal);
+    std::printf("\n");
 }
 
 void Exec(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params = {})
@@ -108,29 +123,35 @@ int main(int argc, char** argv)
     std::vector<QString> names(kRows);
     for (int i = 0; i < kRows; ++i)
         names[size_t(i)] = QStringLiteral("nombre %1").arg(i);
-    const std::vector<double> rawPost = Time(runs, nullptr, [&](int i) {
-        const int id = i % kRows;
-        const QString next = QStringLiteral("r%1").arg(i);
-        raw.StartTransaction();
-        update->Execute({ next, id, names[size_t(id)], QStringLiteral("Vigo") });
-        raw.Commit();
-        names[size_t(id)] = next;
-    });
-    ds->Close();
-    ds->Open();
-    const std::vector<double> layerPost = Time(
+    std::vector<double> layerPost, rawPost;
+    TimeBoth(
         runs, [&](int i) { ds->Locate(QStringLiteral("ID"), { i % kRows }, 0); },
         [&](int i) {
             ds->Edit();
             ds->FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("l%1").arg(i));
             ds->Post();
-        });
+        },
+        [&](int i) {
+            // The next row: the dataset's is not touched.
+            const int id = (i + kRows / 2) % kRows;
+            const QString next = QStringLiteral("r%1").arg(i);
+            raw.StartTransaction();
+            update->Execute({ next, id, names[size_t(id)], QStringLiteral("Vigo") });
+            raw.Commit();
+            names[size_t(id)] = next;
+        },
+        layerPost, rawPost);
     Report("post with AutoApplyUpdates", layerPost, rawPost, 1.5);
 
-    // Conflict: another user changed the row after it was read.
+    // Conflict: another user changed the row after it was read. The raw
+    // peer does what finding it out takes: the UPDATE that touches
+    // nothing, its rollback, and the row read again by key.
     ds->Close();
     ds->Open();
-    const std::vector<double> layerConflict = Time(
+    const auto missing = raw.Prepare(QStringLiteral("update CLI set NOMBRE = ? where ID = ? and NOMBRE = ? and CIUDAD = ?"));
+    const auto reread = raw.Prepare(QStringLiteral("select ID, NOMBRE, CIUDAD from CLI where ID = ?"));
+    std::vector<double> layerConflict, rawConflict;
+    TimeBoth(
         runs,
         [&](int i) {
             ds->Locate(QStringLiteral("ID"), { i % kRows }, 0);
@@ -146,13 +167,17 @@ int main(int argc, char** argv)
             } catch (const Exception&) {
             }
             ds->Cancel();
-        });
-    const auto missing = raw.Prepare(QStringLiteral("update CLI set NOMBRE = ? where ID = ? and NOMBRE = ? and CIUDAD = ?"));
-    const std::vector<double> rawConflict = Time(runs, nullptr, [&](int i) {
-        raw.StartTransaction();
-        missing->Execute({ QStringLiteral("x"), i % kRows, QStringLiteral("nadie"), QStringLiteral("Vigo") });
-        raw.Commit();
-    });
+        },
+        [&](int i) {
+            raw.StartTransaction();
+            missing->Execute({ QStringLiteral("x"), i % kRows, QStringLiteral("nadie"), QStringLiteral("Vigo") });
+            raw.Rollback();
+            reread->Execute({ i % kRows });
+            std::vector<TVariant> row;
+            reread->Fetch(row);
+            reread->CloseCursor();
+        },
+        layerConflict, rawConflict);
     Report("conflict detected, no window", layerConflict, rawConflict, 2.0);
 
     // Opening a big select: ten rows fetched, not a million.
@@ -174,6 +199,6 @@ int main(int argc, char** argv)
         select->CloseCursor();
     });
     Report("open 1 000 000 rows, first 10", layerOpen, rawOpen, 0);
-    std::printf("(open goal: <= 5 ms for the layer)\n");
+    std::printf("(goal for the opening: the layer within 5 ms)\n");
     return 0;
 }

@@ -626,3 +626,55 @@ TEST(VlSimpleDS, TableNameParameterAndEvent)
     EXPECT_EQ(QStringLiteral("update \"CLIENTES_V\" set \"NOMBRE\" = ? where \"ID\" = ? and \"NOMBRE\" = ?"),
         s.script->Executions().back().Sql);
 }
+
+// A statement the server refuses while opening is the internal dataset's
+// query error on a select.
+TEST(VlSimpleDS, AnOpeningErrorIsAQueryErrorOfTheInternalDataSet)
+{
+    const TScopedValue ownErrors(VlRaiseOwnErrors, true);
+    TFbTestDatabase db(kClients);
+    auto connection = Connect(db);
+    for (const char* sql : { "select NADA from CLI", "select cast(NOMBRE as integer) from CLI" }) {
+        SCOPED_TRACE(sql);
+        TVlSimpleDataSet ds;
+        ds.SetConnection(connection.get());
+        ds.DataSet().SetCommandText(QString::fromLatin1(sql));
+        try {
+            ds.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EVlDBQueryError& e) {
+            EXPECT_EQ(voSelect, e.Operation());
+            EXPECT_EQ(QString::fromLatin1(sql), e.CommandText());
+        }
+        EXPECT_FALSE(ds.Active());
+    }
+}
+
+// Without a key two equal rows both match a where-all WHERE: the write is
+// undone and refused rather than changing the other row too.
+TEST(VlSimpleDS, AWriteThatWouldTouchSeveralRowsIsRefused)
+{
+    TFbTestDatabase db(QStringLiteral("create table DUP (NOMBRE varchar(30));;"
+                                      "insert into DUP values ('igual');;"
+                                      "insert into DUP values ('igual')"));
+    auto connection = Connect(db);
+    const auto other = db.Attach();
+    TVlSimpleDataSet ds;
+    ds.SetConnection(connection.get());
+    ds.DataSet().SetCommandText(QStringLiteral("select NOMBRE from DUP"));
+    ds.Open();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("distinto"));
+    QString message;
+    EXPECT_EQ(thError, Attempt([&] { ds.Post(); }, &message));
+    EXPECT_EQ(QStringLiteral("El cambio afectaría a 2 registros del servidor; no se ha guardado"), message);
+    EXPECT_EQ(dsEdit, ds.State());
+    ds.Cancel();
+    EXPECT_EQ(QStringLiteral("igual|igual"),
+        SqlRows(*other, QStringLiteral("select NOMBRE from DUP"))[0][0].ToString() + QLatin1Char('|')
+            + SqlRows(*other, QStringLiteral("select NOMBRE from DUP"))[1][0].ToString());
+    EXPECT_EQ(thError, Attempt([&] { ds.Delete(); }));
+    EXPECT_EQ(2, ds.RecordCount());
+    EXPECT_EQ(0, ds.ChangeCount());
+    EXPECT_EQ(2u, SqlRows(*other, QStringLiteral("select NOMBRE from DUP")).size());
+}
