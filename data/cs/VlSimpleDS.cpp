@@ -69,12 +69,33 @@ TVlCustomSimpleDataSet::TVlCustomSimpleDataSet()
 
 TVlCustomSimpleDataSet::~TVlCustomSimpleDataSet()
 {
+    Watch(nullptr);
     // Closed while the provider still exists; the base must not reach it.
     try {
         Close();
     } catch (const std::exception&) {
     }
     DetachProvider();
+}
+
+void TVlCustomSimpleDataSet::Watch(TVlConnectionCS* connection)
+{
+    if (watch_ && connection_ && connection_ != internalConnection_.get())
+        connection_->RemoveDestroyListener(watch_);
+    watch_ = connection ? connection->AddDestroyListener([this] { ConnectionDestroyed(); }) : 0;
+}
+
+// The connection in use is going away: an internal one takes its place.
+void TVlCustomSimpleDataSet::ConnectionDestroyed()
+{
+    watch_ = 0;
+    try {
+        Close();
+    } catch (const std::exception&) {
+        // Closed all the same: the state is left before the rows are.
+    }
+    connection_ = nullptr;
+    CreateInternalConnection();
 }
 
 void TVlCustomSimpleDataSet::CreateInternalConnection()
@@ -91,11 +112,13 @@ void TVlCustomSimpleDataSet::SetConnection(TVlConnectionCS* connection)
         return;
     if (!connection) {
         Close();
+        Watch(nullptr);
         CreateInternalConnection();
         return;
     }
     // The open rows came through the previous connection.
     Close();
+    Watch(connection);
     connection_ = connection;
     dataSet_->SetConnection(connection);
     if (!loading_)

@@ -147,7 +147,12 @@ private:
     bool GoToFailed();
     [[noreturn]] void RaiseFailure(const QString& message);
 
+    void Watch(TVlConnectionCS* connection);
+    void ConnectionDestroyed();
+
     TVlConnectionCS* connection_ = nullptr;
+    // The destroy listener on an outside connection, 0 for none.
+    int watch_ = 0;
     std::unique_ptr<TVlConnectionCS> internalConnection_;
     std::unique_ptr<TVlInternalSQLDataSet> dataSet_;
     std::unique_ptr<TVlSQLResolver> provider_;

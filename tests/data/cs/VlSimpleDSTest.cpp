@@ -678,3 +678,80 @@ TEST(VlSimpleDS, AWriteThatWouldTouchSeveralRowsIsRefused)
     EXPECT_EQ(0, ds.ChangeCount());
     EXPECT_EQ(2u, SqlRows(*other, QStringLiteral("select NOMBRE from DUP")).size());
 }
+
+TEST(VlSimpleDS, ConnectionsInternalGivenAndDestroyed)
+{
+    TFbTestDatabase db(kClients);
+    TVlSimpleDataSet ds;
+    ASSERT_TRUE(ds.InternalConnection());
+    EXPECT_EQ(ds.InternalConnection(), ds.Connection());
+    EXPECT_EQ(QStringLiteral("InternalConnection"), ds.Connection()->ConnectionName());
+    TVlConnectionCS* internal = ds.Connection();
+    ds.SetConnection(nullptr);
+    EXPECT_EQ(internal, ds.Connection());
+
+    auto connection = Connect(db);
+    ds.SetConnection(connection.get());
+    EXPECT_EQ(connection.get(), ds.Connection());
+    EXPECT_EQ(connection.get(), ds.DataSet().Connection());
+    EXPECT_FALSE(ds.InternalConnection());
+    ds.DataSet().SetCommandText(QStringLiteral("select * from CLI"));
+    ds.Open();
+    connection.reset();
+    EXPECT_FALSE(ds.Active());
+    ASSERT_TRUE(ds.InternalConnection());
+    EXPECT_EQ(ds.InternalConnection(), ds.Connection());
+    EXPECT_EQ(ds.InternalConnection(), ds.DataSet().Connection());
+
+    // A connection forgotten by a dataset no longer calls it.
+    auto second = Connect(db);
+    {
+        TVlSimpleDataSet gone;
+        gone.SetConnection(second.get());
+    }
+    second.reset();
+}
+
+// Opening ignores the local order and puts it back; closing forgets the
+// internal fields so the next statement brings its own.
+TEST(VlSimpleDS, OpeningAndClosingTheSimpleDataSet)
+{
+    TFbTestDatabase db(kClients);
+    auto connection = Connect(db);
+    TVlSimpleDataSet ds;
+    ds.SetConnection(connection.get());
+    ds.DataSet().SetCommandText(QStringLiteral("select ID, NOMBRE from CLI order by ID"));
+    ds.SetIndexFieldNames(QStringLiteral("NOMBRE"));
+    ds.Open();
+    EXPECT_EQ(QStringLiteral("NOMBRE"), ds.IndexFieldNames());
+    EXPECT_EQ(QStringLiteral("Ana"), ds.FieldByName(QStringLiteral("NOMBRE")).AsString());
+    ds.Last();
+    EXPECT_EQ(QStringLiteral("Luis"), ds.FieldByName(QStringLiteral("NOMBRE")).AsString());
+    EXPECT_FALSE(ds.ControlsDisabled());
+    EXPECT_EQ(2, ds.DataSet().FieldCount());
+    ds.Close();
+    EXPECT_EQ(0, ds.DataSet().FieldCount());
+    ds.SetIndexFieldNames(QString());
+    ds.DataSet().SetCommandText(QStringLiteral("select ID, NOMBRE, CIUDAD from CLI order by ID"));
+    ds.Open();
+    EXPECT_EQ(3, ds.DataSet().FieldCount());
+}
+
+// RevertRecord(true) undoes the local change and shows the server's row.
+TEST(VlSimpleDS, RevertWithRefreshReadsTheServer)
+{
+    TFbTestDatabase db(kClients);
+    auto connection = Connect(db);
+    const auto other = db.Attach();
+    auto ds = OpenClients(*connection);
+    ds->SetAutoReconcileError(false);
+    ds->SetAutoApplyUpdates(false);
+    GoTo(*ds, 3);
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("local"));
+    ds->Post();
+    OtherUser(*other, QStringLiteral("update CLI set CIUDAD = 'Ferrol' where ID = 3"));
+    ds->RevertRecord(true);
+    EXPECT_EQ(0, ds->ChangeCount());
+    EXPECT_EQ(QStringLiteral("Eva|Ferrol"), LocalRow(*ds, 3));
+}
