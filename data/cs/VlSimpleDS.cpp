@@ -35,6 +35,22 @@ QStringList KeyFieldNames(const TDataSet& dataSet)
     return names;
 }
 
+// The fields show a change while it lives.
+class TDeltaViewScope {
+public:
+    TDeltaViewScope(TClientDataSet& dataSet, const TDeltaRecord* change)
+        : dataSet_(dataSet)
+    {
+        dataSet.SetDeltaView(change);
+    }
+    ~TDeltaViewScope() { dataSet_.SetDeltaView(nullptr); }
+    TDeltaViewScope(const TDeltaViewScope&) = delete;
+    TDeltaViewScope& operator=(const TDeltaViewScope&) = delete;
+
+private:
+    TClientDataSet& dataSet_;
+};
+
 } // namespace
 
 TVlInternalSQLDataSet::TVlInternalSQLDataSet(TVlCustomSimpleDataSet* owner)
@@ -429,11 +445,7 @@ int TVlCustomSimpleDataSet::AskWindow(const TDeltaRecord& change, bool deleted, 
     if (!VlReconcileDialog)
         return kCancelChoice;
     GoToFailed();
-    SetDeltaView(&change);
-    struct TClear {
-        TVlCustomSimpleDataSet& d;
-        ~TClear() { d.SetDeltaView(nullptr); }
-    } clear { *this };
+    const TDeltaViewScope view(*this, &change);
     const int answer = VlReconcileDialog(*this, change, deleted, error, change.Kind);
     return answer == kFirstChoice || answer == kSecondChoice ? answer : kCancelChoice;
 }
@@ -556,11 +568,7 @@ void TVlCustomSimpleDataSet::ReInsert()
 
 void TVlCustomSimpleDataSet::RaiseFailure(const QString& message)
 {
-    SetDeltaView(failed_.Kind == usUnmodified ? nullptr : &failed_);
-    struct TClear {
-        TVlCustomSimpleDataSet& d;
-        ~TClear() { d.SetDeltaView(nullptr); }
-    } clear { *this };
+    const TDeltaViewScope view(*this, failed_.Kind == usUnmodified ? nullptr : &failed_);
     VlRaiseSimpleDSError(*this, lastErrorKind_, message);
 }
 

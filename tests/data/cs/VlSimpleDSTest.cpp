@@ -256,47 +256,54 @@ TEST(VlSimpleDS, ConflictsWithASecondAttachment)
     }
 }
 
+namespace {
+
+// This user reads row `id`, another user runs `otherSql`, then this user
+// renames the row and posts; the window answers Cancelar.
+struct TCancelledConflict {
+    TFbTestDatabase db { kClients };
+    std::unique_ptr<TVlConnectionCS> connection = Connect(db);
+    std::unique_ptr<TSqlDriver> other = db.Attach();
+    TDialogCall seen;
+    TRestoreOnExit restore = InstallDialog(4, seen);
+    std::unique_ptr<TVlSimpleDataSet> ds = OpenClients(*connection);
+    TThrown thrown = thNothing;
+
+    TCancelledConflict(int id, const QString& otherSql, const QString& name)
+    {
+        GoTo(*ds, id);
+        OtherUser(*other, otherSql);
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("NOMBRE")).SetAsString(name);
+        thrown = Attempt([&] { ds->Post(); });
+    }
+};
+
+} // namespace
+
 // The window sees the change through the fields: old, new and the
 // server's values, unassigned where the server kept the old one.
 TEST(VlSimpleDS, TheWindowReadsTheChangeThroughTheFields)
 {
-    TFbTestDatabase db(kClients);
-    auto connection = Connect(db);
-    const auto other = db.Attach();
-    TDialogCall seen;
-    const auto restore = InstallDialog(4, seen);
-    auto ds = OpenClients(*connection);
-    GoTo(*ds, 3);
-    OtherUser(*other, QStringLiteral("update CLI set NOMBRE = 'Eva María' where ID = 3"));
-    ds->Edit();
-    ds->FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("Evita"));
-    EXPECT_EQ(thAbort, Attempt([&] { ds->Post(); }));
-    EXPECT_EQ(usModified, seen.kind);
-    EXPECT_EQ(QStringLiteral("Eva"), seen.oldName);
-    EXPECT_EQ(QStringLiteral("Evita"), seen.newName);
-    EXPECT_EQ(QStringLiteral("Eva María"), seen.curName);
+    TCancelledConflict c(3, QStringLiteral("update CLI set NOMBRE = 'Eva María' where ID = 3"), QStringLiteral("Evita"));
+    EXPECT_EQ(thAbort, c.thrown);
+    EXPECT_EQ(usModified, c.seen.kind);
+    EXPECT_EQ(QStringLiteral("Eva"), c.seen.oldName);
+    EXPECT_EQ(QStringLiteral("Evita"), c.seen.newName);
+    EXPECT_EQ(QStringLiteral("Eva María"), c.seen.curName);
     // After the window the fields read the record again.
-    EXPECT_EQ(QStringLiteral("Evita"), ds->FieldByName(QStringLiteral("NOMBRE")).AsString());
-    EXPECT_TRUE(ds->FieldByName(QStringLiteral("NOMBRE")).CurValue().IsUnassigned());
+    EXPECT_EQ(QStringLiteral("Evita"), c.ds->FieldByName(QStringLiteral("NOMBRE")).AsString());
+    EXPECT_TRUE(c.ds->FieldByName(QStringLiteral("NOMBRE")).CurValue().IsUnassigned());
 }
 
 // The formula on old and server values takes a deleted row with a null
 // column for a changed one; the re-read knows it is gone.
 TEST(VlSimpleDS, ADeletedRowWithANullColumnIsRecognisedAsDeleted)
 {
-    TFbTestDatabase db(kClients);
-    auto connection = Connect(db);
-    const auto other = db.Attach();
-    TDialogCall seen;
-    const auto restore = InstallDialog(4, seen);
-    auto ds = OpenClients(*connection);
-    GoTo(*ds, 2);
-    OtherUser(*other, QStringLiteral("delete from CLI where ID = 2"));
-    ds->Edit();
-    ds->FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("Luisa"));
-    EXPECT_EQ(thAbort, Attempt([&] { ds->Post(); }));
-    EXPECT_EQ(1, seen.calls);
-    EXPECT_TRUE(seen.deleted);
+    TCancelledConflict c(2, QStringLiteral("delete from CLI where ID = 2"), QStringLiteral("Luisa"));
+    EXPECT_EQ(thAbort, c.thrown);
+    EXPECT_EQ(1, c.seen.calls);
+    EXPECT_TRUE(c.seen.deleted);
 
     TDeltaRecord change;
     change.Kind = usModified;
