@@ -46,18 +46,6 @@ bool SameValue(const TVariant& a, const TVariant& b)
     return CompareVariants(a, b) == 0;
 }
 
-// A write that waited out its lock time-out failed because another user
-// holds the row: worded as the deadlock it is, so it is classified and
-// translated as one.
-QString WriteErrorText(const QString& message)
-{
-    const QString text = message.trimmed();
-    if (text.contains(QLatin1String("lock time-out on wait transaction"), Qt::CaseInsensitive)
-        && !text.startsWith(QLatin1String("deadlock"), Qt::CaseInsensitive))
-        return QStringLiteral("deadlock\n") + text;
-    return text;
-}
-
 } // namespace
 
 EVlRecordChanged::EVlRecordChanged(TVlServerRow row)
@@ -388,7 +376,7 @@ void TVlSQLResolver::Write(TDeltaRecord& change, TUpdateMode mode)
         prepared_.erase(sql);
         rollback();
         connection.NoticeLostConnection();
-        throw EDatabaseError(WriteErrorText(e.Message()));
+        throw EDatabaseError(e.Message());
     }
     rollback();
     if (rows == 0)

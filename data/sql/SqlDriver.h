@@ -68,7 +68,8 @@ public:
     virtual std::unique_ptr<TSqlStatement> Prepare(const QString& sql) = 0;
     virtual void StartTransaction() = 0;
     // The explicit transaction, where a statement waits at most `seconds`
-    // for another transaction's lock and then fails as a lock time-out.
+    // for another transaction's lock and then fails (Firebird 3 reports
+    // an update conflict).
     // Drivers without lock waits start a plain one.
     virtual void StartTransactionWithLockTimeout(int seconds)
     {
