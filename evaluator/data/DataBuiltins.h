@@ -6,10 +6,16 @@
 
 #include "evaluator/core/Keywords.h"
 
+#include <functional>
 #include <span>
 
 // Later calls do nothing.
 void AttachDataBuiltins();
+
+// Process-wide: told true before a function opens or runs a statement and
+// false after it, also when it fails; a program with windows shows the
+// busy cursor meanwhile. None by default.
+void SetDataBusyHook(std::function<void(bool busy)> hook);
 
 // The groups AttachDataBuiltins attaches.
 std::span<const TBuiltinEntry> QueryBuiltins();

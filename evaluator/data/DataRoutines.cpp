@@ -1,6 +1,7 @@
 #include "evaluator/data/DataRoutines.h"
 
 #include "data/cs/VlConnectionCS.h"
+#include "evaluator/data/DataBuiltins.h"
 #include "data/dataset/DataSet.h"
 #include "data/dataset/Params.h"
 #include "evaluator/data/EvalConnection.h"
@@ -32,7 +33,30 @@ TVariant DateVariant(double value)
     return TVariant(TDateNumber{value});
 }
 
+std::function<void(bool)>& BusyHook()
+{
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
 } // namespace
+
+void SetDataBusyHook(std::function<void(bool busy)> hook)
+{
+    BusyHook() = std::move(hook);
+}
+
+TDataBusy::TDataBusy()
+{
+    if (BusyHook())
+        BusyHook()(true);
+}
+
+TDataBusy::~TDataBusy()
+{
+    if (BusyHook())
+        BusyHook()(false);
+}
 
 TEvalConnection* ConnectionArg(TBuiltinCall& call, const TEvalValue& name)
 {

@@ -14,6 +14,15 @@
 
 class TEvalConnection;
 
+// The busy hook (DataBuiltins.h) told for the scope of one statement.
+class TDataBusy {
+public:
+    TDataBusy();
+    ~TDataBusy();
+    TDataBusy(const TDataBusy&) = delete;
+    TDataBusy& operator=(const TDataBusy&) = delete;
+};
+
 // The connection named by a script's argument (kind "connection").
 TEvalConnection* ConnectionArg(TBuiltinCall& call, const TEvalValue& name);
 

@@ -53,6 +53,7 @@ void Bind(TBuiltinCall& e, TVlQueryCS& query, const TSqlArgs& read)
 template <class F>
 auto OpenedQuery(TBuiltinCall& e, const TSqlArgs& read, F work)
 {
+    const TDataBusy busy;
     return WithQuery(OpenQueryFor(e, read.connection, read.sql, kSuffix), [&](TVlQueryCS& query) {
         Bind(e, query, read);
         query.Open();
@@ -70,6 +71,7 @@ TEvalValue RowRecord(TBuiltinCall& e, const TDataSet& dataSet)
 
 int ExecuteStatement(TBuiltinCall& e, const TSqlArgs& read)
 {
+    const TDataBusy busy;
     // Not through the cache: a statement is run once.
     auto query = std::make_unique<TVlQueryCS>();
     query->SetConnection(TargetConnection(e, read.connection));
@@ -87,7 +89,10 @@ void ConectaSQL(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
     auto connection = std::make_unique<TVlConnectionCS>();
     VlConfigureInterBase(connection.get());
     VlSetConnectionParam(connection.get(), QStringLiteral("Database"), args.Get(1).Text);
-    connection->Open();
+    {
+        const TDataBusy busy;
+        connection->Open();
+    }
     e.RegisterObject(QStringLiteral("connection"), args.Get(0).Text, omOwned, new TEvalConnection(std::move(connection)));
 }
 

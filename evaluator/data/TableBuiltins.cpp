@@ -66,6 +66,7 @@ void TbConsultaSQL(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
         else
             params = third;
     }
+    const TDataBusy busy;
     TVlQueryCS* query = OpenQueryFor(e, connection, args.Get(1).Text, name.Text);
     RegisterTable(e, name.Text, query, connection);
     // A table that cannot open does not stay registered.
@@ -196,8 +197,10 @@ void TbTamano(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
     e.CheckArgCount(args, {1});
     TDataSet& table = TableArg(e, args.Get(0));
     int count = 0;
-    if (auto* query = dynamic_cast<TVlQueryCS*>(&table))
+    if (auto* query = dynamic_cast<TVlQueryCS*>(&table)) {
+        const TDataBusy busy;
         count = VlRecordCountCS(*query);
+    }
     else if (dynamic_cast<TVlMemQuery*>(&table))
         count = table.RecordCount();
     else

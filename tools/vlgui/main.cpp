@@ -7,6 +7,7 @@
 //   --estado: instead of waiting for the user, prints the editor window's
 //   caret, selection and result (or a successful run's value) and ends.
 #include "data/cs/VlConnectionCS.h"
+#include "evaluator/data/DataBuiltins.h"
 #include "evaluator/windows/EvalDialogs.h"
 #include "evaluator/windows/KeyboardInterruption.h"
 #include "evaluator/core/ScriptedUserInterface.h"
@@ -16,6 +17,7 @@
 #include "tools/vlgui/FormScript.h"
 #include "tools/vlscript/ScriptRun.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -89,6 +91,12 @@ int main(int argc, char** argv)
     }
     SetScriptDatabase(database.get());
     TApplication app(argc, argv);
+    SetDataBusyHook([](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
     TAnsweredDialogs ui(options.answers);
     SetEvalUserInterface(&ui);
     InstallKeyboardInterruption();

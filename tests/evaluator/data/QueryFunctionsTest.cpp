@@ -1,5 +1,6 @@
 #include "data/cs/VlDBError.h"
 #include "data/cs/VlQueryCS.h"
+#include "evaluator/data/DataBuiltins.h"
 #include "tests/common/RestoreOnExit.h"
 #include "tests/evaluator/data/DataTestSupport.h"
 
@@ -282,6 +283,23 @@ TEST(QueryFunctions, ALocalDatabaseIsNotAvailable)
     EXPECT_EQ(scripts.Run(evaluator, QStringLiteral("ConectaBDE('l'; '/tmp')")), QStringLiteral("error 13: Función no disponible"));
     EXPECT_EQ(scripts.Run(evaluator, QStringLiteral("TbTablaSQL('t'; 'select 1 from rdb$$database')")),
         QStringLiteral("error 13: Función no disponible"));
+}
+
+TEST(QueryFunctions, TheBusyHookFramesEveryStatementAlsoAFailingOne)
+{
+    const TDataScripts scripts;
+    QStringList heard;
+    SetDataBusyHook([&heard](bool busy) { heard << (busy ? QStringLiteral("on") : QStringLiteral("off")); });
+    const TRestoreOnExit restore([] { SetDataBusyHook(nullptr); });
+    EXPECT_EQ(scripts.Run(QStringLiteral("ConsultaCampo('select 1 from rdb$$database') + EjecutarSQL('delete from clientes where id < 0')")),
+        QStringLiteral("1"));
+    EXPECT_EQ(heard, QStringList({QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("on"), QStringLiteral("off")}));
+    heard.clear();
+    EXPECT_TRUE(scripts.Run(QStringLiteral("ConsultaCampo('select x from nada')")).startsWith(QStringLiteral("exception: ")));
+    EXPECT_EQ(heard, QStringList({QStringLiteral("on"), QStringLiteral("off")}));
+    heard.clear();
+    EXPECT_EQ(scripts.Run(QStringLiteral("TbCreaEnMemoria('m'; #[n: TNumero]); TbTamaño('m')")), QStringLiteral("0"));
+    EXPECT_TRUE(heard.isEmpty()) << "a memory table runs no statement";
 }
 
 } // namespace
