@@ -66,11 +66,8 @@ TEvalConnection* ConnectionArg(TBuiltinCall& call, const TEvalValue& name)
 
 TVlConnectionCS* TargetConnection(TBuiltinCall& call, TEvalConnection* given)
 {
-    if (given) {
-        if (!given->CS())
-            call.RaiseError(erFunction);
+    if (given)
         return given->CS();
-    }
     if (call.DatabaseType() == evDBExpress) {
         if (call.SQLConnection())
             return call.SQLConnection();

@@ -14,7 +14,6 @@ public:
     TEvalConnection(const TEvalConnection&) = delete;
     TEvalConnection& operator=(const TEvalConnection&) = delete;
 
-    // The client/server connection; null for a connection of another kind.
     TVlConnectionCS* CS() const { return cs_.get(); }
 
 private:

@@ -70,4 +70,32 @@ TEST(DataRegistry, TheEvaluatorGoesWithTablesBeforeConnections)
     EXPECT_EQ(scripts.Connection().QueryCache().Count(), 0) << "the private connection took its own cache";
 }
 
+TEST(DataRegistry, AFailingCallGivesItsQueryBack)
+{
+    const TDataScripts scripts;
+    const QString sql = QStringLiteral("select nombre from clientes where id = :id");
+    for (const char* values : {"#(1; 2)", "#(#())", "#[otro: 1]"}) {
+        EXPECT_NE(scripts.Run(QStringLiteral("ConsultaCampo('%1'; %2)").arg(sql, QLatin1String(values))), QString()) << values;
+        TVlQueryCache& cache = scripts.Connection().QueryCache();
+        const int hits = cache.Hits();
+        TVlQueryCS* query = QueryCreate({sql}, &scripts.Connection());
+        EXPECT_EQ(cache.Hits(), hits + 1) << values << ": the query was idle again";
+        VlQueryRelease(query);
+    }
+}
+
+TEST(DataRegistry, ATableTheHostRegisteredIsSizedOnlyWhenItsClassIsKnown)
+{
+    const TDataScripts scripts;
+    const auto evaluator = scripts.NewEvaluator();
+    TClientDataSet table;
+    table.SetFieldDefs({TFieldDef{QStringLiteral("N"), ftInteger, 0}});
+    table.CreateDataSet();
+    evaluator->RegisterObject<TDataSet>(QStringLiteral("table"), QStringLiteral("h"), omReferenced, &table);
+    EXPECT_EQ(scripts.Run(*evaluator, QStringLiteral("TbTamaño('h')")),
+        QStringLiteral("error 2: Tipo de dataset no soportado TClientDataSet"));
+    EXPECT_EQ(scripts.Run(*evaluator, QStringLiteral("TbAñade('h'; #(7)); TbEstáVacía('h')")), QStringLiteral("falso"))
+        << "the other table functions take any dataset";
+}
+
 } // namespace
