@@ -115,9 +115,9 @@ TEST(QueryFunctions, StatementsGiveTheRowsAffected)
         {"a server error as the server says it", "EjecutarSQL('update nada set x = 1')",
             "exception: Dynamic SQL Error\nSQL error code = -204\nTable unknown\nNADA\nAt line 1, column 8"},
     });
-    EXPECT_EQ(VlQueryValue({QStringLiteral("select nombre from clientes where id = 9")}, {}, &scripts.Connection()),
-        QStringLiteral("PEPE"))
-        << "committed for everyone";
+    const auto other = Connect(scripts.Database());
+    EXPECT_EQ(VlQueryValue({QStringLiteral("select nombre from clientes where id = 9")}, {}, other.get()), QStringLiteral("PEPE"))
+        << "committed: a second attachment sees it";
 }
 
 TEST(QueryFunctions, ServerErrorsTranslatedWhenTheProgramAsks)
