@@ -151,6 +151,7 @@ TEST(QueryFunctions, WriteAndReadThroughTheStatementOrTheHost)
         {"Leer a 64-bit count", "Leer('clientes'; 'count(*)'; '') + 1", "4"},
         {"Leer an integer", "Leer('clientes'; 'id'; \"nombre = 'LUIS'\") + 1", "3"},
         {"Leer a date gives its text", "Leer('clientes'; 'alta'; 'id = 1')", "31/01/2020"},
+        {"Leer a timestamp gives its text", "Leer('clientes'; 'momento'; 'id = 2')", "01/02/2021 08:00:00"},
         {"Leer a blob gives nothing", "EsNada(Leer('clientes'; 'foto'; 'id = 1'))", "cierto"},
         {"Leer runs ACTUAL. as written without host events", "Leer('clientes actual'; 'ACTUAL.nombre'; 'actual.id = 2')", "LUIS"},
         {"Escribir updates", "Escribir('clientes'; 'saldo'; '0'; 'id = 1'); Leer('clientes'; 'saldo'; 'id = 1')", "0"},
@@ -207,6 +208,8 @@ TEST(QueryFunctions, HostValueConversionsByFieldType)
         {ftFMTBcd, "-3,25", "-3,25"},
         {ftBoolean, "T", "T"},
         {ftDate, "31/01/2020", "31/01/2020"},
+        {ftTimeStamp, "31/01/2020 10:30:00", "31/01/2020 10:30:00"},
+        {ftTime, "10:30:00", "10:30:00"},
         {ftBlob, "x", ""},
     };
     const TDataScripts scripts;
