@@ -762,3 +762,23 @@ TEST(VlSimpleDS, RevertWithRefreshReadsTheServer)
     EXPECT_EQ(0, ds->ChangeCount());
     EXPECT_EQ(QStringLiteral("Eva|Ferrol"), LocalRow(*ds, 3));
 }
+
+// With the error window on, a refused post is shown there and ends in a
+// silent abort; the record stays in edit.
+TEST(VlSimpleDS, TheErrorWindowShowsARefusedPost)
+{
+    const TScopedValue ownErrors(VlRaiseOwnErrors, true);
+    const TScopedValue showWindow(VlShowErrorWindow, true);
+    QStringList shown;
+    const TScopedValue window(VlErrorWindow, std::function<void(EVlDatabaseError&)>([&](EVlDatabaseError& e) {
+        shown << e.ComponentPath() + QLatin1Char('|') + e.Message();
+    }));
+    TFbTestDatabase db(kClients);
+    auto connection = Connect(db);
+    auto ds = OpenClients(*connection);
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID")).SetAsInteger(2);
+    EXPECT_EQ(thAbort, Attempt([&] { ds->Post(); }));
+    EXPECT_EQ(QStringList { QStringLiteral("TVlSimpleDataSet: Clientes|Ya existe otro registro con esa clave.") }, shown);
+    EXPECT_EQ(dsInsert, ds->State());
+}
