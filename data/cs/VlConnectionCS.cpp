@@ -158,9 +158,29 @@ TVlConnectionCS::TVlConnectionCS()
 
 TVlConnectionCS::~TVlConnectionCS()
 {
+    // A listener may remove itself or others while the list is walked.
+    while (!destroyListeners_.empty()) {
+        const auto listener = std::move(destroyListeners_.front().second);
+        destroyListeners_.erase(destroyListeners_.begin());
+        try {
+            listener();
+        } catch (const std::exception&) {
+        }
+    }
     cache_.reset();
     if (driver_)
         driver_->Disconnect();
+}
+
+int TVlConnectionCS::AddDestroyListener(std::function<void()> listener)
+{
+    destroyListeners_.emplace_back(++nextListener_, std::move(listener));
+    return nextListener_;
+}
+
+void TVlConnectionCS::RemoveDestroyListener(int id)
+{
+    std::erase_if(destroyListeners_, [id](const auto& entry) { return entry.first == id; });
 }
 
 QString TVlConnectionCS::ParamValue(const QString& name) const
@@ -240,10 +260,15 @@ void TVlConnectionCS::SetConnected(bool v)
 
 void TVlConnectionCS::StartTransaction()
 {
+    StartTransactionWithLockTimeout(0);
+}
+
+void TVlConnectionCS::StartTransactionWithLockTimeout(int seconds)
+{
     if (!Connected())
         DatabaseError(QStringLiteral("Conexión cerrada"));
     try {
-        driver_->StartTransaction();
+        driver_->StartTransactionWithLockTimeout(seconds);
     } catch (const EDatabaseError&) {
         NoticeLostConnection();
         throw;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -115,11 +116,18 @@ public:
     void Close() { SetConnected(false); }
 
     void StartTransaction();
+    // Statements in it wait at most `seconds` for another user's lock.
+    void StartTransactionWithLockTimeout(int seconds);
     void Commit();
     void Rollback();
     bool InTransaction() const;
 
     TVlQueryCache& QueryCache() const { return *cache_; }
+
+    // Called first thing in the destructor, for components that must stop
+    // using the connection; returns the number to remove it by.
+    int AddDestroyListener(std::function<void()> listener);
+    void RemoveDestroyListener(int id);
 
     QString CatalogueText(const QStringList& sql, const QString& param) override;
     QString ServerVersionText() override;
@@ -137,6 +145,8 @@ private:
     QStringList params_;
     std::unique_ptr<TSqlDriver> driver_;
     std::unique_ptr<TVlQueryCache> cache_;
+    std::vector<std::pair<int, std::function<void()>>> destroyListeners_;
+    int nextListener_ = 0;
 };
 
 // The process-wide connection used when none is given; the application sets

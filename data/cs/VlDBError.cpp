@@ -331,7 +331,7 @@ EVlDatabaseError::EVlDatabaseError(const QString& message)
 
 EVlDatabaseError::EVlDatabaseError(
     const QString& message, TVlOperation operation, TVlErrorCatalogue* connection, TVlErrorSource source)
-    : EDatabaseError(VlInterpretError(message, connection, operation).Message)
+    : EDatabaseError(VlInterpretError(message, connection, operation).Message + source.Note)
     , componentPath_(std::move(source.ComponentPath))
     , commandText_(std::move(source.CommandText))
     , keyFieldNames_(std::move(source.KeyFieldNames))

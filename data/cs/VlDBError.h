@@ -53,6 +53,8 @@ struct TVlErrorSource {
     QString CommandText;
     QStringList KeyFieldNames;
     std::shared_ptr<TVlDataModuleDBError> Details;
+    // Appended to the translated message.
+    QString Note;
 };
 
 class EVlDatabaseError : public EDatabaseError {

@@ -60,6 +60,11 @@ public:
 
     TVlEventList& DestroyListeners() { return destroyListeners_; }
 
+protected:
+    // The statement's rows for a provider that hands them on without this
+    // dataset keeping a copy.
+    ::TDataProvider& RowSource() { return *this; }
+
 private:
     std::vector<TFieldDef> OpenRows() override;
     bool FetchRows(int maxRows, std::vector<std::vector<TVariant>>& rows) override;

@@ -651,6 +651,67 @@ void TClientDataSet::RevertRecord()
     DataEvent(deDataSetChange);
 }
 
+bool TClientDataSet::RevertRecord(const TBookmark& bookmark)
+{
+    CheckBrowseMode();
+    const int record = BookmarkRecord(bookmark);
+    if (record < 0 || record >= d_->store.Size())
+        return false;
+    const bool changed = std::any_of(d_->log.begin(), d_->log.end(), [record](const TEngine::TChange& c) { return c.record == record; });
+    if (!changed)
+        return false;
+    d_->RevertRecord(record);
+    if (d_->log.empty())
+        d_->saved.Clear();
+    AfterChange(record);
+    const int position = InternalBookmarkPosition(bookmark);
+    if (position >= 0)
+        PlaceCursor(position);
+    Resync();
+    DataEvent(deDataSetChange);
+    return true;
+}
+
+void TClientDataSet::MergeRecord(const TBookmark& bookmark)
+{
+    CheckBrowseMode();
+    const int record = BookmarkRecord(bookmark);
+    if (record < 0 || record >= d_->store.Size())
+        return;
+    d_->MergeRecord(record);
+    if (d_->log.empty())
+        d_->saved.Clear();
+    Resync();
+    DataEvent(deDataSetChange);
+}
+
+void TClientDataSet::StoreRecordValues(const TBookmark& bookmark, const std::vector<TVariant>& values)
+{
+    const int record = BookmarkRecord(bookmark);
+    if (record < 0 || record >= d_->store.Size())
+        return;
+    if (d_->indexed) {
+        TEngine::Remove(d_->order, record);
+        if (d_->viewActive)
+            TEngine::Remove(d_->view, record);
+    }
+    for (int col = 0; col < d_->store.ColumnCount() && col < int(values.size()); ++col) {
+        const TVariant& v = values[size_t(col)];
+        if (v.IsUnassigned())
+            continue;
+        const TField* f = FindField(FieldDefs()[size_t(col)].Name);
+        d_->store.Set(record, col, f && f->FieldKind() == fkData ? f->Normalized(v) : v);
+    }
+    if (d_->indexed && d_->status[size_t(record)] != usDeleted)
+        d_->InsertSorted(d_->order, record);
+    AfterChange(record, d_->indexed);
+    const int position = InternalBookmarkPosition(bookmark);
+    if (position >= 0)
+        PlaceCursor(position);
+    Resync();
+    DataEvent(deDataSetChange);
+}
+
 void TClientDataSet::MergeChangeLog()
 {
     CheckBrowseMode();
@@ -729,9 +790,11 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
             d_->MergeRecord(record);
         } else if (action == raCancel || action == raRefresh) {
             d_->RevertRecord(record);
+            // An unassigned server value equals the old one the revert put back.
             if (action == raRefresh && !change.CurValues.empty())
                 for (int col = 0; col < d_->store.ColumnCount() && col < int(change.CurValues.size()); ++col)
-                    d_->store.Set(record, col, change.CurValues[size_t(col)]);
+                    if (!change.CurValues[size_t(col)].IsUnassigned())
+                        d_->store.Set(record, col, change.CurValues[size_t(col)]);
             if (d_->indexed) {
                 TEngine::Remove(d_->order, record);
                 if (d_->status[size_t(record)] != usDeleted)
@@ -1062,6 +1125,13 @@ TVariant TClientDataSet::Lookup(const QString& keyFields, const std::vector<TVar
 
 TVariant TClientDataSet::StateValue(const TField& field, TDataSetState state) const
 {
+    if (deltaView_ && field.FieldKind() == fkData && (state == dsOldValue || state == dsNewValue || state == dsCurValue)) {
+        const int col = d_->fieldColumn[size_t(field.Index())];
+        const std::vector<TVariant>& values = state == dsOldValue ? deltaView_->OldValues
+            : state == dsNewValue                                 ? deltaView_->NewValues
+                                                                  : deltaView_->CurValues;
+        return col >= 0 && col < int(values.size()) ? values[size_t(col)] : TVariant();
+    }
     if (field.FieldKind() != fkData || (state != dsOldValue && state != dsNewValue))
         return TDataSet::StateValue(field, state);
     if (state == dsNewValue) {

@@ -78,6 +78,11 @@ public:
     bool UndoLastChange(bool followChange);
     // Undoes every change of the current record.
     void RevertRecord();
+    // Undoes every change of the bookmarked record, a deleted one included
+    // (it comes back and the cursor goes to it); false when it had none.
+    bool RevertRecord(const TBookmark& bookmark);
+    // Accepts every change of the bookmarked record as done.
+    void MergeRecord(const TBookmark& bookmark);
     // Accepts every change as done.
     void MergeChangeLog();
     // Undoes every change.
@@ -127,8 +132,17 @@ public:
     bool Locate(const QString& keyFields, const std::vector<TVariant>& values, TLocateOptions options) override;
     TVariant Lookup(const QString& keyFields, const std::vector<TVariant>& values, const QString& resultFields) override;
     TVariant StateValue(const TField& field, TDataSetState state) const override;
+    // While set, the data fields' old, new and current values read this
+    // change instead of the current record (a conflict window shows a
+    // refused change through the fields). Not owned.
+    void SetDeltaView(const TDeltaRecord* change) { deltaView_ = change; }
+    const TDeltaRecord* DeltaView() const { return deltaView_; }
 
 protected:
+    // Overwrites the bookmarked record's stored values (one per column, in
+    // FieldDefs order; unassigned ones left as they are) without logging a
+    // change: the server's version of a record read again.
+    void StoreRecordValues(const TBookmark& bookmark, const std::vector<TVariant>& values);
     // Drops the records and the change log and reads the provider again from
     // its start (for datasets that move a window over the server); the
     // cursor goes to the first record. Controls hear one change.
@@ -177,4 +191,5 @@ private:
     QString indexFieldNames_;
     int filterOptions_ = 0;
     TReconcileErrorEvent onReconcileError_;
+    const TDeltaRecord* deltaView_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -892,14 +893,25 @@ std::unique_ptr<TSqlStatement> TFirebirdDriver::Prepare(const QString& sql)
 
 void TFirebirdDriver::StartTransaction()
 {
+    StartTransactionWithLockTimeout(0);
+}
+
+// A time-out of 0 waits without bound (when the connection waits at all).
+void TFirebirdDriver::StartTransactionWithLockTimeout(int seconds)
+{
     if (!d_->db)
         throw ESqlDriverError({ QStringLiteral("Not connected") });
     if (d_->explicitTr)
         throw ESqlDriverError({ QStringLiteral("A transaction is already active") });
-    const char tpb[] = { isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+    std::vector<char> tpb = { isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
         char(d_->waitOnLocks ? isc_tpb_wait : isc_tpb_nowait) };
+    if (d_->waitOnLocks && seconds > 0) {
+        const auto value = static_cast<std::uint32_t>(seconds);
+        tpb.insert(tpb.end(), { char(isc_tpb_lock_timeout), char(4), char(value & 0xFF), char((value >> 8) & 0xFF),
+                                  char((value >> 16) & 0xFF), char((value >> 24) & 0xFF) });
+    }
     ISC_STATUS_ARRAY status;
-    isc_start_transaction(status, &d_->explicitTr, 1, &d_->db, short(sizeof tpb), tpb);
+    isc_start_transaction(status, &d_->explicitTr, 1, &d_->db, short(tpb.size()), tpb.data());
     d_->Check(status);
 }
 

@@ -19,6 +19,7 @@ public:
     bool Connected() const override;
     std::unique_ptr<TSqlStatement> Prepare(const QString& sql) override;
     void StartTransaction() override;
+    void StartTransactionWithLockTimeout(int seconds) override;
     void Commit() override;
     void Rollback() override;
     bool InTransaction() const override;

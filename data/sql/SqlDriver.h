@@ -67,6 +67,15 @@ public:
     virtual bool Connected() const = 0;
     virtual std::unique_ptr<TSqlStatement> Prepare(const QString& sql) = 0;
     virtual void StartTransaction() = 0;
+    // The explicit transaction, where a statement waits at most `seconds`
+    // for another transaction's lock and then fails (Firebird 3 reports
+    // an update conflict).
+    // Drivers without lock waits start a plain one.
+    virtual void StartTransactionWithLockTimeout(int seconds)
+    {
+        (void)seconds;
+        StartTransaction();
+    }
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
