@@ -6,12 +6,12 @@
 // Questions take the -r answers first, then ask in dialogs.
 //   --estado: instead of waiting for the user, prints the editor window's
 //   caret, selection and result (or a successful run's value) and ends.
-#include "data/cs/VlConnectionCS.h"
 #include "evaluator/data/DataBuiltins.h"
 #include "evaluator/windows/EvalDialogs.h"
 #include "evaluator/windows/KeyboardInterruption.h"
 #include "evaluator/core/ScriptedUserInterface.h"
 #include "evaluator/windows/VlSynEdit.h"
+#include "framework/core/Exceptions.h"
 #include "framework/widgets/Application.h"
 #include "framework/widgets/MessageDialogs.h"
 #include "tools/vlgui/FormScript.h"
@@ -82,7 +82,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const TScriptOptions& options = command->options;
-    std::unique_ptr<TVlConnectionCS> database;
+    TApplication app(argc, argv);
+    // After the application: a desktop database's refresh timer needs it.
+    std::unique_ptr<TScriptDatabase> database;
     try {
         database = OpenScriptDatabase(options);
     } catch (const Exception& failure) {
@@ -90,7 +92,6 @@ int main(int argc, char** argv)
         return 2;
     }
     SetScriptDatabase(database.get());
-    TApplication app(argc, argv);
     SetDataBusyHook([](bool busy) {
         if (busy)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
