@@ -82,8 +82,6 @@ int main(int argc, char** argv)
         return 2;
     }
     const TScriptOptions& options = command->options;
-    TApplication app(argc, argv);
-    // After the application: a desktop database's refresh timer needs it.
     std::unique_ptr<TScriptDatabase> database;
     try {
         database = OpenScriptDatabase(options);
@@ -92,6 +90,7 @@ int main(int argc, char** argv)
         return 2;
     }
     SetScriptDatabase(database.get());
+    TApplication app(argc, argv);
     SetDataBusyHook([](bool busy) {
         if (busy)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -102,6 +102,9 @@ std::unique_ptr<TScriptDatabase> OpenScriptDatabase(const TScriptOptions& option
         database->desktop->SetParams({QStringLiteral("PATH=") + *options.bdeFolder});
         database->desktop->SetDriverName(QStringLiteral("STANDARD"));
         database->desktop->SetDatabaseName(QString::fromLatin1(kScriptDesktopName));
+        // Scripts read queries whole at opening: nothing for a refresh to
+        // update, and vlgui opens the database before its application.
+        database->desktop->SetRefreshInterval(0);
         database->desktop->Open();
         return database;
     }

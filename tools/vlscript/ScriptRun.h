@@ -73,7 +73,7 @@ inline constexpr char kScriptDesktopName[] = "VLSCRIPT";
 
 // --sql: the connection with the InterBase defaults (and the user and
 // password when given); --bde: the folder's database named
-// kScriptDesktopName. Opened; null without either. Raises the data layer's
+// kScriptDesktopName, without a refresh timer. Opened; null without either. Raises the data layer's
 // error when it cannot connect.
 std::unique_ptr<TScriptDatabase> OpenScriptDatabase(const TScriptOptions& options);
 // Process-wide: the database every later run gives its evaluator, as the

@@ -1,5 +1,6 @@
 // The data functions on a desktop-database folder: the host's DatabaseName
 // and the connections of ConectaBDE, on real SQLite files.
+#include "data/desktop/ChangeLogFormat.h"
 #include "data/desktop/DesktopFolder.h"
 #include "data/desktop/ExtDB.h"
 #include "evaluator/core/Parser.h"
@@ -7,6 +8,7 @@
 #include "tests/common/EvalTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,32 @@ TEST_F(DesktopFunctions, StatementsChangeTheFileAndGiveTheRowsAffected)
     EXPECT_EQ(rows[2][1].ToString(), QStringLiteral("PEPA"));
     EXPECT_EQ(rows[1][2].ToDouble(), 0.0);
     EXPECT_EQ(rows[0][2].ToDouble(), 1234.5);
+}
+
+TEST_F(DesktopFunctions, ScriptStatementsAreLoggedByTheHostsDatabase)
+{
+    const QString log = QDir(dir_.path()).filePath(QStringLiteral("cambios.log"));
+    database_.SetLogFileName(log);
+    database_.SetOnSaveTableLog([](TExtTable& table, bool& accept) { accept = table.LogName() == QLatin1String("CLIENTES"); });
+    RunDesktopCases({
+        {"an update with a parameter", "EjecutarSQL('update clientes set nombre = :n where id = 3'; #[n: 'EVA'])", "1"},
+        {"a query is not logged", "ConsultaCampo('select nombre from clientes where id = 3')", "EVA"},
+        {"Escribir runs an update", "Escribir('clientes'; 'saldo'; '5'; 'id = 3')", ""},
+    });
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString error;
+    const std::vector<TLogRecord> records = ReadLogRecords(file.readAll(), error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Name, QStringLiteral("CLIENTES"));
+    EXPECT_EQ(records[0].Operation, loStatement);
+    const TLogStatement first = ReadStatementData(records[0].Data);
+    EXPECT_EQ(first.Sql, QStringLiteral("update clientes set nombre = :n where id = 3"));
+    ASSERT_EQ(first.Params.size(), 1u);
+    EXPECT_EQ(first.Params[0].Name, QStringLiteral("n"));
+    EXPECT_EQ(first.Params[0].Value, QStringLiteral("EVA"));
+    EXPECT_EQ(ReadStatementData(records[1].Data).Sql, QStringLiteral("update clientes set saldo=5 where id = 3"));
 }
 
 TEST_F(DesktopFunctions, NamedTablesWalkAQuery)
