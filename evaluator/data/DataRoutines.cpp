@@ -121,8 +121,17 @@ void ReleaseQuery(TDataSet* dataSet)
     delete dataSet;
 }
 
-void BindParams(TBuiltinCall& call, TParams& params, const TEvalValue& values)
+TParamFlavour ParamFlavourOf(TBuiltinCall& call, const TDataSet& query)
 {
+    if (dynamic_cast<const TExtQuery*>(&query))
+        return pfDesktop;
+    return call.DatabaseType() == evDBExpress ? pfClientServer : pfDesktop;
+}
+
+void BindParams(TBuiltinCall& call, TDataSet& query, const TEvalValue& values)
+{
+    TParams& params = QueryParams(query);
+    const TParamFlavour flavour = ParamFlavourOf(call, query);
     const int count = values.ValueType == TLista ? values.List()->Count() : values.Record()->Count();
     if (params.Count() < count)
         call.RaiseErrorText(erIndex, QStringLiteral("Número incorrecto de parámetros: se esperaban %1, se encontraron %2")
@@ -134,19 +143,19 @@ void BindParams(TBuiltinCall& call, TParams& params, const TEvalValue& values)
     }
     if (values.ValueType == TLista) {
         for (int i = 0; i < count; ++i)
-            ValueToParam(call, params.Items(i), values.List()->Get(i));
+            ValueToParam(call, params.Items(i), values.List()->Get(i), flavour);
         return;
     }
     const TEvalNamedValueList& record = *values.Record();
     for (int i = 0; i < count; ++i) {
         const TEvalVariable& field = *record.Variable(i);
-        ValueToParam(call, params.ParamByName(field.Name), field.Value);
+        ValueToParam(call, params.ParamByName(field.Name), field.Value, flavour);
     }
 }
 
-void ValueToParam(TBuiltinCall& call, TParam& param, const TEvalValue& value)
+void ValueToParam(TBuiltinCall& call, TParam& param, const TEvalValue& value, TParamFlavour flavour)
 {
-    const bool cs = call.DatabaseType() == evDBExpress;
+    const bool cs = flavour == pfClientServer;
     const TFieldType type = VlParamTypeFromName(param, cs, cs);
     const bool typed = type != ftUnknown;
     if (typed) {

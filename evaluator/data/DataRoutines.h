@@ -69,12 +69,20 @@ auto WithQuery(TDataSet* query, F work)
     }
 }
 
-// A list binds by position, a record by parameter name; error 2 when the
-// values outnumber the parameters. Parameters left without a value are
-// null, whatever an earlier use of a cached query gave them.
-void BindParams(TBuiltinCall& call, TParams& params, const TEvalValue& values);
+// How values travel: logicals as "T"/"F" texts and dates with time as
+// time stamps, or as Booleans and date-times. A desktop database always
+// takes the second (its Boolean columns hold 1 and 0, where "T" matches
+// nothing); a client/server query follows DatabaseType.
+enum TParamFlavour { pfClientServer, pfDesktop };
+TParamFlavour ParamFlavourOf(TBuiltinCall& call, const TDataSet& query);
+
+// The parameters of `query` (a query OpenQueryFor gave, or a statement's
+// query). A list binds by position, a record by parameter name; error 2
+// when the values outnumber the parameters. Parameters left without a value
+// are null, whatever an earlier use of a cached query gave them.
+void BindParams(TBuiltinCall& call, TDataSet& query, const TEvalValue& values);
 // A "_<code>_" name types the parameter; otherwise the value's type does.
-void ValueToParam(TBuiltinCall& call, TParam& param, const TEvalValue& value);
+void ValueToParam(TBuiltinCall& call, TParam& param, const TEvalValue& value, TParamFlavour flavour);
 
 // Numbers (64-bit integers and scaled numerics too), texts, "T"/"F" for
 // Booleans, dates and times; a null field reads as the empty value.

@@ -44,10 +44,10 @@ TSqlArgs ReadSqlArgs(TBuiltinCall& e, TEvalValueList& args, int at)
     return read;
 }
 
-void Bind(TBuiltinCall& e, TParams& params, const TSqlArgs& read)
+void Bind(TBuiltinCall& e, TDataSet& query, const TSqlArgs& read)
 {
     if (read.params.ValueType != TNada)
-        BindParams(e, params, read.params);
+        BindParams(e, query, read.params);
 }
 
 // The query of `read` opened with its parameters, for `work`.
@@ -56,7 +56,7 @@ auto OpenedQuery(TBuiltinCall& e, const TSqlArgs& read, F work)
 {
     const TDataBusy busy;
     return WithQuery(OpenQueryFor(e, read.connection, read.sql, kSuffix), [&](TDataSet& query) {
-        Bind(e, QueryParams(query), read);
+        Bind(e, query, read);
         query.Open();
         return work(query);
     });
@@ -79,7 +79,7 @@ int ExecuteStatement(TBuiltinCall& e, const TSqlArgs& read)
         query.SetName(QStringLiteral("Query_") + kSuffix);
         query.SetDatabaseName(target.desktop);
         query.SetSQL(read.sql);
-        Bind(e, query.Params(), read);
+        Bind(e, query, read);
         query.ExecSQL();
         return query.RowsAffected();
     }
@@ -89,7 +89,7 @@ int ExecuteStatement(TBuiltinCall& e, const TSqlArgs& read)
     query->SetName(QStringLiteral("Query_") + kSuffix);
     query->SetSQL(read.sql);
     query->Prepare();
-    Bind(e, query->Params(), read);
+    Bind(e, *query, read);
     return query->ExecSQL();
 }
 

@@ -73,7 +73,7 @@ void TbConsultaSQL(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
     // A table that cannot open does not stay registered.
     try {
         if (params.ValueType != TNada)
-            BindParams(e, QueryParams(*query), params);
+            BindParams(e, *query, params);
         query->Open();
     } catch (...) {
         try {

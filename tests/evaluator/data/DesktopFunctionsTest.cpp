@@ -212,6 +212,23 @@ TEST_F(DesktopFunctions, ConectaBDEOpensAFolderOfItsOwn)
         evaluator.get());
 }
 
+TEST_F(DesktopFunctions, ADesktopConnectionTakesBooleansUnderAClientServerHost)
+{
+    // "T" would match none of the 1/0 the Boolean column holds.
+    TEvaluator evaluator;
+    evaluator.SetDatabaseType(evDBExpress);
+    const std::string connect = QStringLiteral("ConectaBDE('b'; '%1')").arg(dir_.path()).toStdString();
+    RunDesktopCases(
+        {
+            {"connect", connect.c_str(), ""},
+            {"a logical", "ConsultaCampo('select nombre from clientes where activo = :a'; #(cierto); 'b')", "ANA"},
+            {"a typed logical", "ConsultaCampo('select nombre from clientes where activo = :_L_a'; #(falso); 'b')", "LUIS"},
+            {"in a statement", "EjecutarSQL('update clientes set activo = :a where id = 3'; #(cierto); 'b')", "1"},
+            {"read back", "ConsultaCampo('select count(*) from clientes where activo'; 'b')", "2"},
+        },
+        &evaluator);
+}
+
 TEST_F(DesktopFunctions, AHostNamingAFolderReachesIt)
 {
     TEvaluator evaluator;
