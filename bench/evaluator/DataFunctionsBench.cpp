@@ -2,11 +2,15 @@
 // in one run on one embedded Firebird database: a look-up by key in a
 // script loop beside VlQueryValue; a named table walked row by row beside
 // the layer's own walk of the same query; a whole result as a list of
-// records beside the layer reading every field.
+// records beside the layer reading every field. Then the same look-up on a
+// desktop-database folder beside SQLite preparing, stepping and finalizing
+// the statement each time, as each call's query does.
 //
 //   data_functions_bench [lookups] [rows]
 #include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlQueryCS.h"
+#include "data/desktop/DesktopFolder.h"
+#include "data/desktop/ExtDB.h"
 #include "data/sql/FirebirdDriver.h"
 #include "evaluator/core/Parser.h"
 #include "evaluator/data/DataBuiltins.h"
@@ -14,6 +18,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +57,49 @@ void RunScript(TVlConnectionCS& connection, const QString& script)
         std::fprintf(stderr, "%s\n", qPrintable(evaluator.ErrorText()));
         std::exit(1);
     }
+}
+
+void RunLocalScript(const QString& database, const QString& script)
+{
+    TEvaluator evaluator;
+    evaluator.SetDatabaseType(evBDE);
+    evaluator.SetDatabaseName(database);
+    TEvalValue value;
+    evaluator.Evaluate(script, 0, value);
+    if (evaluator.ErrorCode() != 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(evaluator.ErrorText()));
+        std::exit(1);
+    }
+}
+
+void CreateLocalTable(const QString& folder)
+{
+    const auto driver = OpenDesktopFolder(folder);
+    driver->Prepare(QStringLiteral("create table ART (ID integer primary key, NOMBRE varchar(30))"))->Execute({});
+    driver->StartTransaction();
+    auto insert = driver->Prepare(QStringLiteral("insert into ART values (?, ?)"));
+    for (int i = 1; i <= kKeys; ++i)
+        insert->Execute({i, QStringLiteral("Artículo %1").arg(i)});
+    driver->Commit();
+}
+
+// The peer of a desktop look-up: the statement prepared, bound, stepped,
+// its text read and finalized every time.
+void RawLookups(const QString& folder, int lookups)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kDesktopDatabaseFile))).constData(), &db)
+        != SQLITE_OK)
+        std::exit(1);
+    for (int i = 0; i < lookups; ++i) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "select NOMBRE from ART where ID = ?", -1, &stmt, nullptr);
+        sqlite3_bind_int(stmt, 1, i % kKeys + 1);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            (void)QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
 }
 
 void CreateTables(const QString& path, int rows)
@@ -137,5 +186,24 @@ int main(int argc, char** argv)
     const double list = Best([&] { RunScript(connection, QStringLiteral("l = ConsultaLista('%1')").arg(select)); });
     std::printf("\n%-52s %10.3f s\n", "layer: open and read every field", layerWalk);
     std::printf("%-52s %10.3f s  (%.2f x the layer)\n", "ConsultaLista, one record a row", list, list / layerWalk);
+
+    QTemporaryDir folder;
+    CreateLocalTable(folder.path());
+    TExtDatabase local;
+    local.SetParams({QStringLiteral("PATH=") + folder.path()});
+    local.SetDatabaseName(QStringLiteral("BENCH"));
+    local.SetRefreshInterval(0);
+    local.Open();
+    const double rawLookups = Best([&] { RawLookups(folder.path(), lookups); });
+    const double localLookups = Best([&] {
+        RunLocalScript(QStringLiteral("BENCH"), QStringLiteral("i = 0; mientras {i < %1} haz {ConsultaCampo('select NOMBRE from ART"
+                                                               " where ID = :ID'; #((i modulo %2) + 1)); i = i + 1}")
+                                                    .arg(lookups)
+                                                    .arg(kKeys));
+    });
+    std::printf("\nDesktop database (SQLite): %d look-ups among %d keys\n", lookups, kKeys);
+    std::printf("%-52s %10.0f /s\n", "SQLite: prepare, bind, step, finalize", lookups / rawLookups);
+    std::printf("%-52s %10.0f /s  (%.2f x SQLite)\n", "ConsultaCampo in a script loop", lookups / localLookups,
+        rawLookups / localLookups);
     return 0;
 }

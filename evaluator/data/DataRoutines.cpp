@@ -4,9 +4,12 @@
 #include "evaluator/data/DataBuiltins.h"
 #include "data/dataset/DataSet.h"
 #include "data/dataset/Params.h"
+#include "data/desktop/ExtDB.h"
 #include "evaluator/data/EvalConnection.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/SpanishLocale.h"
+
+#include <memory>
 
 namespace {
 
@@ -64,24 +67,48 @@ TEvalConnection* ConnectionArg(TBuiltinCall& call, const TEvalValue& name)
     return call.GetRegisteredObject<TEvalConnection>(QStringLiteral("connection"), name.Text);
 }
 
-TVlConnectionCS* TargetConnection(TBuiltinCall& call, TEvalConnection* given)
+TDataTarget TargetOf(TBuiltinCall& call, TEvalConnection* given)
 {
-    if (given)
-        return given->CS();
-    if (call.DatabaseType() == evDBExpress) {
-        if (call.SQLConnection())
-            return call.SQLConnection();
-    } else if (!call.DatabaseName().isEmpty()) {
-        call.RaiseError(erFunction);
+    TDataTarget target;
+    if (given) {
+        if (given->Desktop())
+            target.desktop = given->Desktop()->DatabaseName();
+        else
+            target.cs = given->CS();
+        return target;
     }
-    return VlDefaultConnection;
+    if (call.DatabaseType() == evDBExpress) {
+        target.cs = call.SQLConnection();
+    } else if (!call.DatabaseName().isEmpty()) {
+        target.desktop = call.DatabaseName();
+        return target;
+    }
+    if (!target.cs)
+        target.cs = VlDefaultConnection;
+    return target;
 }
 
-TVlQueryCS* OpenQueryFor(TBuiltinCall& call, TEvalConnection* given, const QString& sql, const QString& suffix)
+TDataSet* OpenQueryFor(TBuiltinCall& call, TEvalConnection* given, const QString& sql, const QString& suffix)
 {
-    TVlQueryCS* query = QueryCreate({sql}, TargetConnection(call, given), true);
-    query->SetName(QStringLiteral("Query_") + suffix);
+    const TDataTarget target = TargetOf(call, given);
+    const QString name = QStringLiteral("Query_") + suffix;
+    if (!target.desktop.isEmpty()) {
+        auto query = std::make_unique<TExtQuery>();
+        query->SetName(name);
+        query->SetDatabaseName(target.desktop);
+        query->SetSQL(sql);
+        return query.release();
+    }
+    TVlQueryCS* query = QueryCreate({sql}, target.cs, true);
+    query->SetName(name);
     return query;
+}
+
+TParams& QueryParams(TDataSet& query)
+{
+    if (auto* local = dynamic_cast<TExtQuery*>(&query))
+        return local->Params();
+    return dynamic_cast<TVlQueryCS&>(query).Params();
 }
 
 void ReleaseQuery(TDataSet* dataSet)
@@ -94,8 +121,17 @@ void ReleaseQuery(TDataSet* dataSet)
     delete dataSet;
 }
 
-void BindParams(TBuiltinCall& call, TParams& params, const TEvalValue& values)
+TParamFlavour ParamFlavourOf(TBuiltinCall& call, const TDataSet& query)
 {
+    if (dynamic_cast<const TExtQuery*>(&query))
+        return pfDesktop;
+    return call.DatabaseType() == evDBExpress ? pfClientServer : pfDesktop;
+}
+
+void BindParams(TBuiltinCall& call, TDataSet& query, const TEvalValue& values)
+{
+    TParams& params = QueryParams(query);
+    const TParamFlavour flavour = ParamFlavourOf(call, query);
     const int count = values.ValueType == TLista ? values.List()->Count() : values.Record()->Count();
     if (params.Count() < count)
         call.RaiseErrorText(erIndex, QStringLiteral("Número incorrecto de parámetros: se esperaban %1, se encontraron %2")
@@ -107,19 +143,19 @@ void BindParams(TBuiltinCall& call, TParams& params, const TEvalValue& values)
     }
     if (values.ValueType == TLista) {
         for (int i = 0; i < count; ++i)
-            ValueToParam(call, params.Items(i), values.List()->Get(i));
+            ValueToParam(call, params.Items(i), values.List()->Get(i), flavour);
         return;
     }
     const TEvalNamedValueList& record = *values.Record();
     for (int i = 0; i < count; ++i) {
         const TEvalVariable& field = *record.Variable(i);
-        ValueToParam(call, params.ParamByName(field.Name), field.Value);
+        ValueToParam(call, params.ParamByName(field.Name), field.Value, flavour);
     }
 }
 
-void ValueToParam(TBuiltinCall& call, TParam& param, const TEvalValue& value)
+void ValueToParam(TBuiltinCall& call, TParam& param, const TEvalValue& value, TParamFlavour flavour)
 {
-    const bool cs = call.DatabaseType() == evDBExpress;
+    const bool cs = flavour == pfClientServer;
     const TFieldType type = VlParamTypeFromName(param, cs, cs);
     const bool typed = type != ftUnknown;
     if (typed) {

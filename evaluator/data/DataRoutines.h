@@ -26,20 +26,29 @@ public:
 // The connection named by a script's argument (kind "connection").
 TEvalConnection* ConnectionArg(TBuiltinCall& call, const TEvalValue& name);
 
-// Where a statement runs: the given connection, else the host's target
-// (SQLConnection with evDBExpress), else the process-wide default. A local
-// database named by DatabaseName is not reachable from here: error 13.
-TVlConnectionCS* TargetConnection(TBuiltinCall& call, TEvalConnection* given);
+// Where a statement runs: a desktop database, by the name its datasets
+// find it under, or a client/server connection.
+struct TDataTarget {
+    QString desktop; // empty for a client/server target
+    TVlConnectionCS* cs = nullptr;
+};
 
-// A prepared, unopened query for `sql`, borrowed from the connection's
-// cache and named "Query_" + suffix.
-TVlQueryCS* OpenQueryFor(TBuiltinCall& call, TEvalConnection* given, const QString& sql, const QString& suffix);
+// The given connection, else the host's target (SQLConnection with
+// evDBExpress, the desktop database named by DatabaseName with evBDE),
+// else the process-wide default connection.
+TDataTarget TargetOf(TBuiltinCall& call, TEvalConnection* given);
+
+// A prepared, unopened query for `sql` named "Query_" + suffix: a TExtQuery
+// on a desktop target, else one borrowed from the connection's cache.
+TDataSet* OpenQueryFor(TBuiltinCall& call, TEvalConnection* given, const QString& sql, const QString& suffix);
+// The parameters of a query OpenQueryFor gave.
+TParams& QueryParams(TDataSet& query);
 // A borrowed query goes back to its cache; any other dataset is destroyed.
 void ReleaseQuery(TDataSet* dataSet);
 
 // Runs `work` on the query and gives the query back, also on failure.
 template <class F>
-auto WithQuery(TVlQueryCS* query, F work)
+auto WithQuery(TDataSet* query, F work)
 {
     try {
         if constexpr (std::is_void_v<decltype(work(*query))>) {
@@ -60,12 +69,20 @@ auto WithQuery(TVlQueryCS* query, F work)
     }
 }
 
-// A list binds by position, a record by parameter name; error 2 when the
-// values outnumber the parameters. Parameters left without a value are
-// null, whatever an earlier use of a cached query gave them.
-void BindParams(TBuiltinCall& call, TParams& params, const TEvalValue& values);
+// How values travel: logicals as "T"/"F" texts and dates with time as
+// time stamps, or as Booleans and date-times. A desktop database always
+// takes the second (its Boolean columns hold 1 and 0, where "T" matches
+// nothing); a client/server query follows DatabaseType.
+enum TParamFlavour { pfClientServer, pfDesktop };
+TParamFlavour ParamFlavourOf(TBuiltinCall& call, const TDataSet& query);
+
+// The parameters of `query` (a query OpenQueryFor gave, or a statement's
+// query). A list binds by position, a record by parameter name; error 2
+// when the values outnumber the parameters. Parameters left without a value
+// are null, whatever an earlier use of a cached query gave them.
+void BindParams(TBuiltinCall& call, TDataSet& query, const TEvalValue& values);
 // A "_<code>_" name types the parameter; otherwise the value's type does.
-void ValueToParam(TBuiltinCall& call, TParam& param, const TEvalValue& value);
+void ValueToParam(TBuiltinCall& call, TParam& param, const TEvalValue& value, TParamFlavour flavour);
 
 // Numbers (64-bit integers and scaled numerics too), texts, "T"/"F" for
 // Booleans, dates and times; a null field reads as the empty value.

@@ -5,17 +5,23 @@
 
 #include <memory>
 
+class TExtDatabase;
 class TVlConnectionCS;
 
 class TEvalConnection {
 public:
     explicit TEvalConnection(std::unique_ptr<TVlConnectionCS> connection);
+    explicit TEvalConnection(std::unique_ptr<TExtDatabase> database);
     ~TEvalConnection();
     TEvalConnection(const TEvalConnection&) = delete;
     TEvalConnection& operator=(const TEvalConnection&) = delete;
 
+    // The client/server connection; null for a desktop database.
     TVlConnectionCS* CS() const { return cs_.get(); }
+    // The desktop database; null for a client/server connection.
+    TExtDatabase* Desktop() const { return desktop_.get(); }
 
 private:
     std::unique_ptr<TVlConnectionCS> cs_;
+    std::unique_ptr<TExtDatabase> desktop_;
 };

@@ -4,6 +4,7 @@
 
 #include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlQueryCS.h"
+#include "data/desktop/ExtDB.h"
 #include "evaluator/data/DataRoutines.h"
 #include "evaluator/data/EvalConnection.h"
 
@@ -43,10 +44,10 @@ TSqlArgs ReadSqlArgs(TBuiltinCall& e, TEvalValueList& args, int at)
     return read;
 }
 
-void Bind(TBuiltinCall& e, TVlQueryCS& query, const TSqlArgs& read)
+void Bind(TBuiltinCall& e, TDataSet& query, const TSqlArgs& read)
 {
     if (read.params.ValueType != TNada)
-        BindParams(e, query.Params(), read.params);
+        BindParams(e, query, read.params);
 }
 
 // The query of `read` opened with its parameters, for `work`.
@@ -54,7 +55,7 @@ template <class F>
 auto OpenedQuery(TBuiltinCall& e, const TSqlArgs& read, F work)
 {
     const TDataBusy busy;
-    return WithQuery(OpenQueryFor(e, read.connection, read.sql, kSuffix), [&](TVlQueryCS& query) {
+    return WithQuery(OpenQueryFor(e, read.connection, read.sql, kSuffix), [&](TDataSet& query) {
         Bind(e, query, read);
         query.Open();
         return work(query);
@@ -72,9 +73,19 @@ TEvalValue RowRecord(TBuiltinCall& e, const TDataSet& dataSet)
 int ExecuteStatement(TBuiltinCall& e, const TSqlArgs& read)
 {
     const TDataBusy busy;
+    const TDataTarget target = TargetOf(e, read.connection);
+    if (!target.desktop.isEmpty()) {
+        TExtQuery query;
+        query.SetName(QStringLiteral("Query_") + kSuffix);
+        query.SetDatabaseName(target.desktop);
+        query.SetSQL(read.sql);
+        Bind(e, query, read);
+        query.ExecSQL();
+        return query.RowsAffected();
+    }
     // Not through the cache: a statement is run once.
     auto query = std::make_unique<TVlQueryCS>();
-    query->SetConnection(TargetConnection(e, read.connection));
+    query->SetConnection(target.cs);
     query->SetName(QStringLiteral("Query_") + kSuffix);
     query->SetSQL(read.sql);
     query->Prepare();
@@ -96,6 +107,26 @@ void ConectaSQL(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
     e.RegisterObject(QStringLiteral("connection"), args.Get(0).Text, omOwned, new TEvalConnection(std::move(connection)));
 }
 
+void ConectaBDE(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
+{
+    e.CheckArgCount(args, {2});
+    e.CheckArgTypes(args, {TTexto, TTexto});
+    const QString name = args.Get(0).Text;
+    // The registry's refusal comes before the database's own name clash.
+    if (e.FindObjectIndex(QStringLiteral("connection"), name) >= 0)
+        e.RaiseErrorText(erIndex, QStringLiteral("Ya existe un objeto de nombre '%1'")
+                                      .arg(TEvalObjectRegistry::Key(QStringLiteral("connection"), name)));
+    auto database = std::make_unique<TExtDatabase>();
+    database->SetParams({QStringLiteral("PATH=") + args.Get(1).Text});
+    database->SetDriverName(QStringLiteral("STANDARD"));
+    database->SetDatabaseName(QStringLiteral("connection_") + name);
+    {
+        const TDataBusy busy;
+        database->Open();
+    }
+    e.RegisterObject(QStringLiteral("connection"), name, omOwned, new TEvalConnection(std::move(database)));
+}
+
 void Desconecta(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {1});
@@ -112,19 +143,19 @@ void EjecutarSQL(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 void ConsultaCampo(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1, 2, 3});
-    result = OpenedQuery(e, ReadSqlArgs(e, args, 0), [](TVlQueryCS& query) { return FieldToValue(query.Fields(0)); });
+    result = OpenedQuery(e, ReadSqlArgs(e, args, 0), [](TDataSet& query) { return FieldToValue(query.Fields(0)); });
 }
 
 void ConsultaRegistro(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1, 2, 3});
-    result = OpenedQuery(e, ReadSqlArgs(e, args, 0), [&](TVlQueryCS& query) { return RowRecord(e, query); });
+    result = OpenedQuery(e, ReadSqlArgs(e, args, 0), [&](TDataSet& query) { return RowRecord(e, query); });
 }
 
 void ConsultaLista(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1, 2, 3});
-    result = OpenedQuery(e, ReadSqlArgs(e, args, 0), [&](TVlQueryCS& query) {
+    result = OpenedQuery(e, ReadSqlArgs(e, args, 0), [&](TDataSet& query) {
         const TEvalValue list = e.NewCollection(TLista);
         for (; !query.Eof(); query.Next())
             list.List()->Add(RowRecord(e, query));
@@ -137,7 +168,7 @@ void ConsultaCuantos(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
     e.CheckArgCount(args, {1, 2, 3});
     TSqlArgs read = ReadSqlArgs(e, args, 0);
     read.sql = VlCountSQL(read.sql);
-    result = OpenedQuery(e, read, [](TVlQueryCS& query) { return FieldToValue(query.Fields(0)); });
+    result = OpenedQuery(e, read, [](TDataSet& query) { return FieldToValue(query.Fields(0)); });
 }
 
 void ObtListaSQL(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
@@ -146,7 +177,7 @@ void ObtListaSQL(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
     e.CheckArgTypes(args, {TTexto});
     e.CheckArgTypes(args, {TTexto, TTexto});
     TSqlArgs read = ReadSqlArgs(e, args, 0);
-    result = OpenedQuery(e, read, [&](TVlQueryCS& query) {
+    result = OpenedQuery(e, read, [&](TDataSet& query) {
         const TEvalValue list = e.NewCollection(TLista);
         for (; !query.Eof(); query.Next())
             list.List()->Add(TEvalValue::FromText(query.Fields(0).AsString()));
@@ -168,7 +199,7 @@ void CuantosRegistros(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
     read.sql = QStringLiteral("Select Count(*) from %1 %2").arg(args.Get(0).Text, WhereClause(args.Get(1).Text));
     if (args.Count() == 3)
         read.connection = ConnectionArg(e, args.Get(2));
-    result = OpenedQuery(e, read, [](TVlQueryCS& query) { return TEvalValue::FromNumber(double(query.Fields(0).AsInteger())); });
+    result = OpenedQuery(e, read, [](TDataSet& query) { return TEvalValue::FromNumber(double(query.Fields(0).AsInteger())); });
 }
 
 // Field names of the host's current record start after "ACTUAL.".
@@ -203,7 +234,7 @@ void Leer(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
     read.sql = QStringLiteral("Select %1 from %2 %3").arg(field, entity, WhereClause(condition));
     if (args.Count() == 4)
         read.connection = ConnectionArg(e, args.Get(3));
-    result = OpenedQuery(e, read, [](TVlQueryCS& query) {
+    result = OpenedQuery(e, read, [](TDataSet& query) {
         TCampoEval read;
         read.Value = query.Fields(0).AsString();
         read.FieldType = query.Fields(0).DataType();
@@ -244,6 +275,7 @@ void Escribir(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 }
 
 constexpr TBuiltinEntry kBuiltins[] = {
+    {"ConectaBDE", ConectaBDE},
     {"ConectaSQL", ConectaSQL},
     {"Desconecta", Desconecta},
     {"EjecutarSQL", EjecutarSQL},

@@ -4,6 +4,7 @@
 
 #include "data/cs/VlQueryCS.h"
 #include "data/dataset/VlMemQuery.h"
+#include "data/desktop/ExtDB.h"
 #include "evaluator/data/DataRoutines.h"
 
 #include <cxxabi.h>
@@ -67,12 +68,12 @@ void TbConsultaSQL(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
             params = third;
     }
     const TDataBusy busy;
-    TVlQueryCS* query = OpenQueryFor(e, connection, args.Get(1).Text, name.Text);
+    TDataSet* query = OpenQueryFor(e, connection, args.Get(1).Text, name.Text);
     RegisterTable(e, name.Text, query, connection);
     // A table that cannot open does not stay registered.
     try {
         if (params.ValueType != TNada)
-            BindParams(e, query->Params(), params);
+            BindParams(e, *query, params);
         query->Open();
     } catch (...) {
         try {
@@ -201,7 +202,7 @@ void TbTamano(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
         const TDataBusy busy;
         count = VlRecordCountCS(*query);
     }
-    else if (dynamic_cast<TVlMemQuery*>(&table))
+    else if (dynamic_cast<TVlMemQuery*>(&table) || dynamic_cast<TExtQuery*>(&table))
         count = table.RecordCount();
     else
         RaiseUnsupported(e, table);

@@ -6,12 +6,12 @@
 // Questions take the -r answers first, then ask in dialogs.
 //   --estado: instead of waiting for the user, prints the editor window's
 //   caret, selection and result (or a successful run's value) and ends.
-#include "data/cs/VlConnectionCS.h"
 #include "evaluator/data/DataBuiltins.h"
 #include "evaluator/windows/EvalDialogs.h"
 #include "evaluator/windows/KeyboardInterruption.h"
 #include "evaluator/core/ScriptedUserInterface.h"
 #include "evaluator/windows/VlSynEdit.h"
+#include "framework/core/Exceptions.h"
 #include "framework/widgets/Application.h"
 #include "framework/widgets/MessageDialogs.h"
 #include "tools/vlgui/FormScript.h"
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const TScriptOptions& options = command->options;
-    std::unique_ptr<TVlConnectionCS> database;
+    std::unique_ptr<TScriptDatabase> database;
     try {
         database = OpenScriptDatabase(options);
     } catch (const Exception& failure) {

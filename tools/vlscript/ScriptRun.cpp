@@ -1,6 +1,7 @@
 #include "tools/vlscript/ScriptRun.h"
 
 #include "data/cs/VlConnectionCS.h"
+#include "data/desktop/ExtDB.h"
 #include "evaluator/core/Parser.h"
 #include "evaluator/data/DataBuiltins.h"
 #include "framework/core/TextCodec.h"
@@ -21,6 +22,8 @@ std::optional<TScriptOptions> ReadScriptOptions(const QStringList& args, bool sc
             options.sqlUser = args[++i];
         } else if (arg == QLatin1String("--sql-password") && hasValue && !options.sqlPassword) {
             options.sqlPassword = args[++i];
+        } else if (arg == QLatin1String("--bde") && hasValue && !options.bdeFolder) {
+            options.bdeFolder = args[++i];
         } else if (arg == QLatin1String("-e") && hasValue && !options.text && !options.file) {
             options.text = args[++i];
         } else if (!arg.startsWith(QLatin1Char('-')) && !options.text && !options.file) {
@@ -33,12 +36,15 @@ std::optional<TScriptOptions> ReadScriptOptions(const QStringList& args, bool sc
         return std::nullopt;
     if ((options.sqlUser || options.sqlPassword) && !options.sqlDatabase)
         return std::nullopt;
+    // Scripts reach one database, of one type.
+    if (options.sqlDatabase && options.bdeFolder)
+        return std::nullopt;
     return options;
 }
 
 QString ScriptOptionsUsage(const QString& program, bool scriptRequired)
 {
-    const QString database = QStringLiteral(" [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE]]");
+    const QString database = QStringLiteral(" [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE] | --bde CARPETA]");
     if (scriptRequired)
         return QStringLiteral("Uso: %1 [-r RESPUESTA]... FICHERO | %1 [-r RESPUESTA]... -e TEXTO").arg(program) + database;
     return QStringLiteral("Uso: %1 [-r RESPUESTA]... [FICHERO | -e TEXTO]").arg(program) + database;
@@ -81,12 +87,27 @@ std::optional<TScriptCommand> ReadScriptCommand(const QStringList& args, bool sc
 
 namespace {
 
-TVlConnectionCS* gScriptDatabase = nullptr;
+TScriptDatabase* gScriptDatabase = nullptr;
 
 } // namespace
 
-std::unique_ptr<TVlConnectionCS> OpenScriptDatabase(const TScriptOptions& options)
+TScriptDatabase::TScriptDatabase() = default;
+TScriptDatabase::~TScriptDatabase() = default;
+
+std::unique_ptr<TScriptDatabase> OpenScriptDatabase(const TScriptOptions& options)
 {
+    if (options.bdeFolder) {
+        auto database = std::make_unique<TScriptDatabase>();
+        database->desktop = std::make_unique<TExtDatabase>();
+        database->desktop->SetParams({QStringLiteral("PATH=") + *options.bdeFolder});
+        database->desktop->SetDriverName(QStringLiteral("STANDARD"));
+        database->desktop->SetDatabaseName(QString::fromLatin1(kScriptDesktopName));
+        // Scripts read queries whole at opening: nothing for a refresh to
+        // update, and vlgui opens the database before its application.
+        database->desktop->SetRefreshInterval(0);
+        database->desktop->Open();
+        return database;
+    }
     if (!options.sqlDatabase)
         return nullptr;
     auto connection = std::make_unique<TVlConnectionCS>();
@@ -97,12 +118,14 @@ std::unique_ptr<TVlConnectionCS> OpenScriptDatabase(const TScriptOptions& option
     if (options.sqlPassword)
         VlSetConnectionParam(connection.get(), QStringLiteral("Password"), *options.sqlPassword);
     connection->Open();
-    return connection;
+    auto database = std::make_unique<TScriptDatabase>();
+    database->cs = std::move(connection);
+    return database;
 }
 
-void SetScriptDatabase(TVlConnectionCS* connection)
+void SetScriptDatabase(TScriptDatabase* database)
 {
-    gScriptDatabase = connection;
+    gScriptDatabase = database;
 }
 
 TScriptOutcome RunScript(const QString& script)
@@ -111,9 +134,12 @@ TScriptOutcome RunScript(const QString& script)
     TScriptOutcome outcome;
     try {
         TEvaluator evaluator;
-        if (gScriptDatabase) {
+        if (gScriptDatabase && gScriptDatabase->cs) {
             evaluator.SetDatabaseType(evDBExpress);
-            evaluator.SetSQLConnection(gScriptDatabase);
+            evaluator.SetSQLConnection(gScriptDatabase->cs.get());
+        } else if (gScriptDatabase && gScriptDatabase->desktop) {
+            evaluator.SetDatabaseType(evBDE);
+            evaluator.SetDatabaseName(gScriptDatabase->desktop->DatabaseName());
         }
         TEvalValue value;
         evaluator.Evaluate(script, 0, value);

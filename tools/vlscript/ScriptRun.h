@@ -2,7 +2,7 @@
 // same options and run scripts alike: the command line, the script it
 // names, the database scripts reach, and one run with its outcome.
 //   [-r RESPUESTA]... FICHERO | [-r RESPUESTA]... -e TEXTO
-//   [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE]]
+//   [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE] | --bde CARPETA]
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class TExtDatabase;
 class TVlConnectionCS;
 
 struct TScriptOptions {
@@ -20,6 +21,7 @@ struct TScriptOptions {
     std::optional<QString> sqlDatabase; // --sql: an embedded path or host:path
     std::optional<QString> sqlUser; // --sql-user
     std::optional<QString> sqlPassword; // --sql-password
+    std::optional<QString> bdeFolder; // --bde: a desktop-database folder
 };
 
 // Nothing when the command line is wrong; a command line without a script
@@ -57,13 +59,27 @@ struct TScriptOutcome {
     int errorEnd = 0;
 };
 
-// The client/server connection of --sql with the InterBase defaults (and
-// the user and password when given), opened; null without --sql. Raises
-// the data layer's error when it cannot connect.
-std::unique_ptr<TVlConnectionCS> OpenScriptDatabase(const TScriptOptions& options);
-// Process-wide: the connection every later run gives its evaluator as the
-// SQLConnection, with the client/server database type; null for none.
-void SetScriptDatabase(TVlConnectionCS* connection);
+// The database scripts reach: the client/server connection of --sql or the
+// desktop database of --bde.
+struct TScriptDatabase {
+    TScriptDatabase();
+    ~TScriptDatabase();
+    std::unique_ptr<TVlConnectionCS> cs;
+    std::unique_ptr<TExtDatabase> desktop;
+};
+
+// The name scripts' evaluators find the --bde database under.
+inline constexpr char kScriptDesktopName[] = "VLSCRIPT";
+
+// --sql: the connection with the InterBase defaults (and the user and
+// password when given); --bde: the folder's database named
+// kScriptDesktopName, without a refresh timer. Opened; null without either. Raises the data layer's
+// error when it cannot connect.
+std::unique_ptr<TScriptDatabase> OpenScriptDatabase(const TScriptOptions& options);
+// Process-wide: the database every later run gives its evaluator, as the
+// SQLConnection with the client/server database type or as the
+// DatabaseName with the desktop one; null for none.
+void SetScriptDatabase(TScriptDatabase* database);
 
 // Runs `script` on a fresh evaluator with the user interface installed and
 // the data functions attached.

@@ -1,9 +1,10 @@
 // vlscript: runs one script and prints the display text of its value.
 //   vlscript [-r RESPUESTA]... FICHERO | vlscript [-r RESPUESTA]... -e TEXTO
-//     [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE]]
+//     [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE] | --bde CARPETA]
 // With --sql the data functions reach that client/server database (an
-// embedded path or host:path) as the host's connection; a database that
-// cannot be opened prints the data layer's message and exits with 2.
+// embedded path or host:path) as the host's connection; with --bde the
+// desktop database of that folder as the host's DatabaseName. A database
+// that cannot be opened prints the data layer's message and exits with 2.
 // The texts of Mensaje are printed as they are shown. Each -r answers the
 // next question in order (for Confirma "s"/"sí" is Yes, "n"/"no" is No,
 // anything else cancels); a question left without an answer is cancelled,
@@ -12,9 +13,9 @@
 // failure exits with 2. Ctrl+C ends a running script at its next loop turn
 // with error 1, as Ctrl+Break does in a program with windows; a second
 // Ctrl+C ends the process at once.
-#include "data/cs/VlConnectionCS.h"
 #include "evaluator/core/Parser.h"
 #include "evaluator/core/ScriptedUserInterface.h"
+#include "framework/core/Exceptions.h"
 #include "tools/vlscript/ScriptRun.h"
 
 #include <QCoreApplication>
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
     static TConsoleUserInterface ui(command->options.answers);
     SetEvalUserInterface(&ui);
     InstallInterruption();
-    std::unique_ptr<TVlConnectionCS> database;
+    std::unique_ptr<TScriptDatabase> database;
     try {
         database = OpenScriptDatabase(command->options);
     } catch (const Exception& failure) {

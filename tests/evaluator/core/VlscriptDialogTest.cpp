@@ -9,7 +9,7 @@
 namespace {
 
 const char kUsage[] = "Uso: vlscript [-r RESPUESTA]... FICHERO | vlscript [-r RESPUESTA]... -e TEXTO"
-                       " [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE]]";
+                       " [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE] | --bde CARPETA]";
 
 const QString kDialogScript = QStringLiteral(
     "Mensaje('Hola'); n = Pregunta('Nombre'; 'nadie'); si Confirma('¿Seguir?') entonces {n} sino {'no'}");

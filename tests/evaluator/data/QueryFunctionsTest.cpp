@@ -276,18 +276,6 @@ TEST(QueryFunctions, AConnectionThatCannotOpenIsNotRegistered)
     EXPECT_EQ(evaluator->FindObjectIndex(QStringLiteral("connection"), QStringLiteral("x")), -1);
 }
 
-TEST(QueryFunctions, ALocalDatabaseIsNotAvailable)
-{
-    const TDataScripts scripts;
-    TEvaluator evaluator;
-    evaluator.SetDatabaseName(QStringLiteral("local"));
-    EXPECT_EQ(scripts.Run(evaluator, QStringLiteral("ConsultaCampo('select 1 from rdb$$database')")),
-        QStringLiteral("error 13: Función no disponible"));
-    EXPECT_EQ(scripts.Run(evaluator, QStringLiteral("ConectaBDE('l'; '/tmp')")), QStringLiteral("error 13: Función no disponible"));
-    EXPECT_EQ(scripts.Run(evaluator, QStringLiteral("TbTablaSQL('t'; 'select 1 from rdb$$database')")),
-        QStringLiteral("error 13: Función no disponible"));
-}
-
 TEST(QueryFunctions, TheBusyHookFramesEveryStatementAlsoAFailingOne)
 {
     const TDataScripts scripts;

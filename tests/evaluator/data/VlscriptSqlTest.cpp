@@ -63,9 +63,9 @@ TEST_F(VlscriptSql, FailuresAndTheirExitCodes)
         {"without --sql there is no connection", {QStringLiteral("-e"), QStringLiteral("ConsultaCampo('select 1 from rdb$$database')")},
             2, "QueryCreate: falta por configurar la conexión"},
         {"a user without a database", {QStringLiteral("--sql-user"), QStringLiteral("u"), QStringLiteral("-e"), QStringLiteral("1")},
-            2, "Uso: vlscript [-r RESPUESTA]... FICHERO | vlscript [-r RESPUESTA]... -e TEXTO [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE]]"},
+            2, "Uso: vlscript [-r RESPUESTA]... FICHERO | vlscript [-r RESPUESTA]... -e TEXTO [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE] | --bde CARPETA]"},
         {"--sql without its value", {QStringLiteral("-e"), QStringLiteral("1"), QStringLiteral("--sql")}, 2,
-            "Uso: vlscript [-r RESPUESTA]... FICHERO | vlscript [-r RESPUESTA]... -e TEXTO [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE]]"},
+            "Uso: vlscript [-r RESPUESTA]... FICHERO | vlscript [-r RESPUESTA]... -e TEXTO [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE] | --bde CARPETA]"},
     };
     for (const TCase& c : cases) {
         const TVlscriptRun run = RunVlscript(c.args);

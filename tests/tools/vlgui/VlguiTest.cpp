@@ -211,4 +211,20 @@ TEST(Vlgui, ReachesTheDatabaseOfSql)
     EXPECT_TRUE(run.err.startsWith(QStringLiteral("I/O error during"))) << run.err.toStdString();
 }
 
+TEST(Vlgui, ReachesTheDesktopDatabaseOfBde)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TVlguiRun run = RunVlgui({QStringLiteral("--estado"), QStringLiteral("--bde"), dir.path(), QStringLiteral("-e"),
+        QStringLiteral("EjecutarSQL('create table T (N integer)'); EjecutarSQL('insert into T values (41)');"
+                       " ConsultaCampo('select n from t') + 1")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringList{QStringLiteral("42")});
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("datos.sqlite"))));
+    const QString missing = dir.filePath(QStringLiteral("no"));
+    run = RunVlgui({QStringLiteral("--estado"), QStringLiteral("--bde"), missing, QStringLiteral("-e"), QStringLiteral("1")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.trimmed(), QStringLiteral("No existe la carpeta de la base de datos: '%1'").arg(missing));
+}
+
 } // namespace
