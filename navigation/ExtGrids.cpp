@@ -504,7 +504,10 @@ bool TGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const 
 
 void TIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
+    // Some styles leave the painter clipped to nothing after a section.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     TExtDBGrid::TPrivate& d = *grid_.d_;
     const TDataSet* ds = d.link.Active() ? grid_.DataSet() : nullptr;
     if (!ds)

@@ -5,6 +5,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -82,6 +83,36 @@ TEST_F(GridTest, RowsAreTheWindowOnly)
     EXPECT_EQ(Cell(rows - 1, 1), QStringLiteral("Art%1").arg(rows));
 }
 
+// Dark pixels in a row of the indicator column.
+int IndicatorInk(TExtDBGrid* grid, int row)
+{
+    QHeaderView* header = grid->verticalHeader();
+    const QImage image = header->viewport()->grab().toImage();
+    const int top = header->sectionViewportPosition(row);
+    int ink = 0;
+    for (int y = top + 2; y < top + header->sectionSize(row) - 2; ++y)
+        for (int x = 2; x < image.width() - 2; ++x)
+            ink += image.pixelColor(x, y).lightness() < 80 ? 1 : 0;
+    return ink;
+}
+
+TEST_F(GridTest, TheIndicatorMarksTheCurrentRecord)
+{
+    EXPECT_GT(IndicatorInk(grid, 0), 3);
+    const QImage whole = window->grab().toImage();
+    const QPoint origin = grid->verticalHeader()->viewport()->mapTo(window.get(), QPoint(0, 0));
+    int ink = 0;
+    for (int y = origin.y() + 2; y < origin.y() + 14; ++y)
+        for (int x = origin.x() + 2; x < origin.x() + 10; ++x)
+            ink += whole.pixelColor(x, y).lightness() < 80 ? 1 : 0;
+    EXPECT_GT(ink, 3) << "the whole window painted";
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    EXPECT_GT(IndicatorInk(grid, 2), 3);
+    EXPECT_EQ(IndicatorInk(grid, 1), 0);
+    EXPECT_EQ(IndicatorInk(grid, 3), 0);
+}
+
 TEST_F(GridTest, KeysMoveTheDatasetAndTheCurrentRecordStaysInTheWindow)
 {
     const int rows = grid->VisibleRowCount();
@@ -143,6 +174,19 @@ TEST_F(GridTest, TheScrollBarIsTheRecordNumberAndMovesTheDataset)
     EXPECT_EQ(bar->value(), 999) << "the bar follows the keys";
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(Code(), 1);
+}
+
+TEST_F(GridTest, MovesFromOutsideShowTheCurrentRecord)
+{
+    table.MoveBy(300);
+    EXPECT_EQ(Code(), 301);
+    ExpectCurrentInWindow();
+    ASSERT_TRUE(table.Locate(QStringLiteral("CODIGO"), {TVariant(777)}, 0));
+    ExpectCurrentInWindow();
+    EXPECT_EQ(grid->RecordScrollBar()->value(), 776);
+    table.Last();
+    ExpectCurrentInWindow();
+    EXPECT_EQ(grid->currentIndex().row(), Model()->rowCount() - 1);
 }
 
 TEST_F(GridTest, TypingEditsAndMovingPosts)
@@ -215,6 +259,49 @@ TEST_F(GridTest, EditorKeyPressSeesEveryKeyAndCanDropOrReplaceIt)
     QTest::keyClicks(grid->Editor(), QStringLiteral("xac"));
     EXPECT_EQ(seen, QStringLiteral("bxac"));
     EXPECT_EQ(qobject_cast<QLineEdit*>(grid->Editor())->text(), QStringLiteral("bAc"));
+}
+
+TEST_F(GridTest, AColumnEditorReplacesTheLineEdit)
+{
+    grid->SetColumnEditor(QStringLiteral("nombre"), [](QWidget* parent, TField& field) {
+        auto* combo = new QComboBox(parent);
+        combo->addItems({QStringLiteral("Uno"), QStringLiteral("Dos"), field.AsString()});
+        return combo;
+    });
+    grid->SetSelectedIndex(1);
+    grid->edit(grid->currentIndex());
+    auto* combo = qobject_cast<QComboBox*>(grid->Editor());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Art1")) << "the editor shows the field's text";
+    combo->setCurrentIndex(1);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(table.State(), dsBrowse);
+    table.First();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("NOMBRE")).AsString(), QStringLiteral("Dos"));
+}
+
+TEST_F(GridTest, TitlesTakeTheFieldsAlignmentWhenAsked)
+{
+    const auto alignment = [&](int column) {
+        return Qt::Alignment(Model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(alignment(2), Qt::AlignLeft) << "IMPORTE keeps the default";
+    grid->SetXTitleAlignment(true);
+    EXPECT_EQ(alignment(2), Qt::AlignRight);
+    EXPECT_EQ(alignment(1), Qt::AlignLeft);
+}
+
+TEST_F(GridTest, LeavingTheGridCancelsAnUntouchedInsert)
+{
+    QApplication::setActiveWindow(window.get());
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+    Key(Qt::Key_Insert);
+    ASSERT_EQ(table.State(), dsInsert);
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(table.RecordCount(), 1000);
 }
 
 TEST_F(GridTest, ReadOnlyGridAndReadOnlyFieldsOpenNoEditor)
@@ -293,6 +380,22 @@ TEST_F(GridTest, CtrlDeleteOnAnEmptyDatasetDoesNothing)
     QTest::qWait(50);
     EXPECT_TRUE(answer.Texts().isEmpty());
     EXPECT_EQ(Model()->rowCount(), 0);
+}
+
+TEST_F(GridTest, CtrlDeleteDoesNothingWhereTheGridMayNotEdit)
+{
+    TMessageBoxAnswerer answer(QStringLiteral("Aceptar"));
+    grid->SetReadOnly(true);
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    grid->SetReadOnly(false);
+    grid->SetOptions(grid->Options() & ~dgEditing);
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    grid->SetOptions(grid->Options() | dgEditing);
+    table.SetReadOnly(true);
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    QTest::qWait(50);
+    EXPECT_TRUE(answer.Texts().isEmpty());
+    EXPECT_EQ(table.RecordCount(), 1000);
 }
 
 TEST_F(GridTest, RunVerbHandsTheFieldTextAndTakesTheAnswer)
