@@ -2,7 +2,8 @@
 // QTableView over a model holding the same million rows, in one run,
 // offscreen: one step past the window's edge, a page and a jump to the last
 // record, with and without repainting, at the start, the middle and the end.
-// It also counts the records the dataset reads per step.
+// Figures are medians of single calls. It also counts the records the
+// dataset reads per step.
 //
 //   grid_bench [records] [steps]
 #include "data/dataset/ClientDataSet.h"
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -71,14 +73,19 @@ private:
     std::vector<double> amounts_;
 };
 
-// Milliseconds per call of `work`, over `rounds` calls.
+// Median milliseconds of one call of `work`, over `rounds` calls: the
+// median keeps the other work of a shared machine out of the figure.
 double Millis(int rounds, const std::function<void(int)>& work)
 {
+    std::vector<double> times;
     QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < rounds; ++i)
+    for (int i = 0; i < rounds; ++i) {
+        timer.start();
         work(i);
-    return timer.nsecsElapsed() / 1e6 / rounds;
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
+    return times[times.size() / 2];
 }
 
 void Row(const char* what, double ours, double theirs)
