@@ -519,6 +519,17 @@ TEST_F(GridTest, TotalWidthAndTheAdjustColumn)
     EXPECT_EQ(lone.TotalWidth(), 0);
 }
 
+TEST_F(GridTest, AColumnTheUserResizesKeepsItsWidth)
+{
+    const int total = grid->TotalWidth();
+    const int before = grid->horizontalHeader()->sectionSize(1);
+    grid->horizontalHeader()->resizeSection(1, before + 30); // as dragging the title's edge does
+    EXPECT_EQ(grid->TotalWidth(), total + 30);
+    table.Close();
+    table.Open();
+    EXPECT_EQ(grid->horizontalHeader()->sectionSize(1), before + 30) << "kept when the columns are built again";
+}
+
 TEST_F(GridTest, SpreadWidthSharesTheDelta)
 {
     std::vector<int> before;

@@ -42,15 +42,24 @@ TEST(FieldDataLink, FindsItsFieldWhileTheDatasetIsOpenOnly)
     EXPECT_EQ(link.Field(), nullptr);
 }
 
-TEST(FieldDataLink, TellsChangesOfItsFieldAndOfTheRecordButNotOfOtherFields)
-{
+// A field link bound to NOMBRE of five open articles.
+class BoundToName : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        OpenArticles(table, 5);
+        source.SetDataSet(&table);
+        link.SetDataSource(&source);
+        link.SetFieldName(QStringLiteral("NOMBRE"));
+    }
+
     TClientDataSet table;
-    OpenArticles(table, 5);
     TDataSource source;
-    source.SetDataSet(&table);
     TFieldDataLink link;
-    link.SetDataSource(&source);
-    link.SetFieldName(QStringLiteral("NOMBRE"));
+};
+
+TEST_F(BoundToName, TellsChangesOfItsFieldAndOfTheRecordButNotOfOtherFields)
+{
     int changes = 0;
     link.SetOnDataChange([&] { ++changes; });
     table.Edit();
@@ -66,15 +75,8 @@ TEST(FieldDataLink, TellsChangesOfItsFieldAndOfTheRecordButNotOfOtherFields)
     EXPECT_GT(changes, beforeScroll) << "a new record is shown";
 }
 
-TEST(FieldDataLink, HandsPendingTextToTheFieldWhenTheRecordIsPosted)
+TEST_F(BoundToName, HandsPendingTextToTheFieldWhenTheRecordIsPosted)
 {
-    TClientDataSet table;
-    OpenArticles(table, 3);
-    TDataSource source;
-    source.SetDataSet(&table);
-    TFieldDataLink link;
-    link.SetDataSource(&source);
-    link.SetFieldName(QStringLiteral("NOMBRE"));
     QString controlText;
     link.SetOnUpdateData([&] { link.Field()->SetText(controlText); });
     ASSERT_TRUE(link.Edit());
@@ -91,15 +93,8 @@ TEST(FieldDataLink, HandsPendingTextToTheFieldWhenTheRecordIsPosted)
     EXPECT_EQ(table.FieldByName(QStringLiteral("NOMBRE")).AsString(), QStringLiteral("Nuevo"));
 }
 
-TEST(FieldDataLink, DoesNotEditAFieldThatCannotBeModified)
+TEST_F(BoundToName, DoesNotEditAFieldThatCannotBeModified)
 {
-    TClientDataSet table;
-    OpenArticles(table, 3);
-    TDataSource source;
-    source.SetDataSet(&table);
-    TFieldDataLink link;
-    link.SetDataSource(&source);
-    link.SetFieldName(QStringLiteral("NOMBRE"));
     table.FieldByName(QStringLiteral("NOMBRE")).SetReadOnly(true);
     EXPECT_FALSE(link.CanModify());
     EXPECT_FALSE(link.Edit());
