@@ -21,6 +21,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class TEvaluator;
@@ -97,10 +98,20 @@ public:
     // under kind + "$" + name and shared with nested evaluators. A taken
     // key is error 2 (an object offered as owned is then destroyed); a
     // missing one is EVlException "No existe el objeto '<key>'".
+    // `dependsOn`: the registered object this one uses (ObjectRegistry.h).
     template <class T>
-    void RegisterObject(const QString& kind, const QString& name, TEvalObjectMode mode, T* object)
+    void RegisterObject(const QString& kind, const QString& name, TEvalObjectMode mode, T* object,
+        const void* dependsOn = nullptr)
     {
-        if (!ObjectRegistry().Add(TEvalObjectRegistry::Key(kind, name), mode, object))
+        if (!ObjectRegistry().Add(TEvalObjectRegistry::Key(kind, name), mode, object, dependsOn))
+            RaiseObjectTaken(kind, name);
+    }
+    // With a disposer of its own, which also runs when the key is taken.
+    template <class T>
+    void RegisterObject(const QString& kind, const QString& name, T* object, std::function<void(T*)> dispose,
+        const void* dependsOn = nullptr)
+    {
+        if (!ObjectRegistry().AddDisposed(TEvalObjectRegistry::Key(kind, name), object, std::move(dispose), dependsOn))
             RaiseObjectTaken(kind, name);
     }
     template <class T>

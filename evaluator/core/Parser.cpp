@@ -3,6 +3,7 @@
 #include "evaluator/core/EvalReader.h"
 #include "evaluator/core/Tokenizer.h"
 
+#include <QDebug>
 #include <QStringList>
 
 #include <algorithm>
@@ -111,7 +112,13 @@ void TEvaluator::FreeCollections()
     // freed ones.
     variables_->Clear();
     valuePool_->Clear();
-    objects_->Clear();
+    try {
+        objects_->Clear();
+    } catch (const std::exception& e) {
+        // Every entry is gone; a failure closing a table or a connection
+        // must not stop the evaluator's own destruction.
+        qWarning() << "TEvaluator:" << e.what();
+    }
     variables_ = TEvalPtr<TEvalNamedValueList>();
     valuePool_ = TEvalPtr<TEvalValueList>();
     objects_ = TEvalPtr<TEvalObjectRegistry>();

@@ -6,6 +6,8 @@
 // Questions take the -r answers first, then ask in dialogs.
 //   --estado: instead of waiting for the user, prints the editor window's
 //   caret, selection and result (or a successful run's value) and ends.
+#include "data/cs/VlConnectionCS.h"
+#include "evaluator/data/DataBuiltins.h"
 #include "evaluator/windows/EvalDialogs.h"
 #include "evaluator/windows/KeyboardInterruption.h"
 #include "evaluator/core/ScriptedUserInterface.h"
@@ -15,6 +17,7 @@
 #include "tools/vlgui/FormScript.h"
 #include "tools/vlscript/ScriptRun.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -79,7 +82,21 @@ int main(int argc, char** argv)
         return 2;
     }
     const TScriptOptions& options = command->options;
+    std::unique_ptr<TVlConnectionCS> database;
+    try {
+        database = OpenScriptDatabase(options);
+    } catch (const Exception& failure) {
+        Print(stderr, failure.Message());
+        return 2;
+    }
+    SetScriptDatabase(database.get());
     TApplication app(argc, argv);
+    SetDataBusyHook([](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
     TAnsweredDialogs ui(options.answers);
     SetEvalUserInterface(&ui);
     InstallKeyboardInterruption();
@@ -105,5 +122,6 @@ int main(int argc, char** argv)
     }
     const int result = app.exec();
     SetEvalUserInterface(nullptr);
+    SetScriptDatabase(nullptr);
     return result;
 }

@@ -1,6 +1,8 @@
 #include "tools/vlscript/ScriptRun.h"
 
+#include "data/cs/VlConnectionCS.h"
 #include "evaluator/core/Parser.h"
+#include "evaluator/data/DataBuiltins.h"
 #include "framework/core/TextCodec.h"
 
 #include <QFileInfo>
@@ -13,6 +15,12 @@ std::optional<TScriptOptions> ReadScriptOptions(const QStringList& args, bool sc
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("-r") && hasValue) {
             options.answers.append(args[++i]);
+        } else if (arg == QLatin1String("--sql") && hasValue && !options.sqlDatabase) {
+            options.sqlDatabase = args[++i];
+        } else if (arg == QLatin1String("--sql-user") && hasValue && !options.sqlUser) {
+            options.sqlUser = args[++i];
+        } else if (arg == QLatin1String("--sql-password") && hasValue && !options.sqlPassword) {
+            options.sqlPassword = args[++i];
         } else if (arg == QLatin1String("-e") && hasValue && !options.text && !options.file) {
             options.text = args[++i];
         } else if (!arg.startsWith(QLatin1Char('-')) && !options.text && !options.file) {
@@ -23,14 +31,17 @@ std::optional<TScriptOptions> ReadScriptOptions(const QStringList& args, bool sc
     }
     if (scriptRequired && !options.text && !options.file)
         return std::nullopt;
+    if ((options.sqlUser || options.sqlPassword) && !options.sqlDatabase)
+        return std::nullopt;
     return options;
 }
 
 QString ScriptOptionsUsage(const QString& program, bool scriptRequired)
 {
+    const QString database = QStringLiteral(" [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE]]");
     if (scriptRequired)
-        return QStringLiteral("Uso: %1 [-r RESPUESTA]... FICHERO | %1 [-r RESPUESTA]... -e TEXTO").arg(program);
-    return QStringLiteral("Uso: %1 [-r RESPUESTA]... [FICHERO | -e TEXTO]").arg(program);
+        return QStringLiteral("Uso: %1 [-r RESPUESTA]... FICHERO | %1 [-r RESPUESTA]... -e TEXTO").arg(program) + database;
+    return QStringLiteral("Uso: %1 [-r RESPUESTA]... [FICHERO | -e TEXTO]").arg(program) + database;
 }
 
 bool LoadScript(const TScriptOptions& options, QString& script, QString& error)
@@ -68,11 +79,42 @@ std::optional<TScriptCommand> ReadScriptCommand(const QStringList& args, bool sc
     return command;
 }
 
+namespace {
+
+TVlConnectionCS* gScriptDatabase = nullptr;
+
+} // namespace
+
+std::unique_ptr<TVlConnectionCS> OpenScriptDatabase(const TScriptOptions& options)
+{
+    if (!options.sqlDatabase)
+        return nullptr;
+    auto connection = std::make_unique<TVlConnectionCS>();
+    VlConfigureInterBase(connection.get());
+    VlSetConnectionParam(connection.get(), QStringLiteral("Database"), *options.sqlDatabase);
+    if (options.sqlUser)
+        VlSetConnectionParam(connection.get(), QStringLiteral("User_Name"), *options.sqlUser);
+    if (options.sqlPassword)
+        VlSetConnectionParam(connection.get(), QStringLiteral("Password"), *options.sqlPassword);
+    connection->Open();
+    return connection;
+}
+
+void SetScriptDatabase(TVlConnectionCS* connection)
+{
+    gScriptDatabase = connection;
+}
+
 TScriptOutcome RunScript(const QString& script)
 {
+    AttachDataBuiltins();
     TScriptOutcome outcome;
     try {
         TEvaluator evaluator;
+        if (gScriptDatabase) {
+            evaluator.SetDatabaseType(evDBExpress);
+            evaluator.SetSQLConnection(gScriptDatabase);
+        }
         TEvalValue value;
         evaluator.Evaluate(script, 0, value);
         if (evaluator.ErrorCode() == 0) {

@@ -1,18 +1,25 @@
 // What the two script runners share, so that vlscript and vlgui read the
 // same options and run scripts alike: the command line, the script it
-// names, and one run with its outcome.
+// names, the database scripts reach, and one run with its outcome.
 //   [-r RESPUESTA]... FICHERO | [-r RESPUESTA]... -e TEXTO
+//   [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE]]
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class TVlConnectionCS;
 
 struct TScriptOptions {
     QStringList answers; // -r, in order
     std::optional<QString> text; // -e
     std::optional<QString> file;
+    std::optional<QString> sqlDatabase; // --sql: an embedded path or host:path
+    std::optional<QString> sqlUser; // --sql-user
+    std::optional<QString> sqlPassword; // --sql-password
 };
 
 // Nothing when the command line is wrong; a command line without a script
@@ -50,7 +57,16 @@ struct TScriptOutcome {
     int errorEnd = 0;
 };
 
-// Runs `script` on a fresh evaluator with the user interface installed.
+// The client/server connection of --sql with the InterBase defaults (and
+// the user and password when given), opened; null without --sql. Raises
+// the data layer's error when it cannot connect.
+std::unique_ptr<TVlConnectionCS> OpenScriptDatabase(const TScriptOptions& options);
+// Process-wide: the connection every later run gives its evaluator as the
+// SQLConnection, with the client/server database type; null for none.
+void SetScriptDatabase(TVlConnectionCS* connection);
+
+// Runs `script` on a fresh evaluator with the user interface installed and
+// the data functions attached.
 TScriptOutcome RunScript(const QString& script);
 
 // The value's text; "Error N en línea L, columna C: message"; "Cancelado";

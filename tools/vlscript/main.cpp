@@ -1,5 +1,9 @@
 // vlscript: runs one script and prints the display text of its value.
 //   vlscript [-r RESPUESTA]... FICHERO | vlscript [-r RESPUESTA]... -e TEXTO
+//     [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE]]
+// With --sql the data functions reach that client/server database (an
+// embedded path or host:path) as the host's connection; a database that
+// cannot be opened prints the data layer's message and exits with 2.
 // The texts of Mensaje are printed as they are shown. Each -r answers the
 // next question in order (for Confirma "s"/"sí" is Yes, "n"/"no" is No,
 // anything else cancels); a question left without an answer is cancelled,
@@ -8,6 +12,7 @@
 // failure exits with 2. Ctrl+C ends a running script at its next loop turn
 // with error 1, as Ctrl+Break does in a program with windows; a second
 // Ctrl+C ends the process at once.
+#include "data/cs/VlConnectionCS.h"
 #include "evaluator/core/Parser.h"
 #include "evaluator/core/ScriptedUserInterface.h"
 #include "tools/vlscript/ScriptRun.h"
@@ -76,7 +81,16 @@ int main(int argc, char** argv)
     static TConsoleUserInterface ui(command->options.answers);
     SetEvalUserInterface(&ui);
     InstallInterruption();
+    std::unique_ptr<TVlConnectionCS> database;
+    try {
+        database = OpenScriptDatabase(command->options);
+    } catch (const Exception& failure) {
+        Print(stderr, failure.Message());
+        return 2;
+    }
+    SetScriptDatabase(database.get());
     const TScriptOutcome outcome = RunScript(command->script);
+    SetScriptDatabase(nullptr);
     Print(outcome.end == seValue ? stdout : stderr, OutcomeText(outcome));
     switch (outcome.end) {
     case seValue: return 0;

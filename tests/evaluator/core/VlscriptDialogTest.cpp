@@ -8,7 +8,8 @@
 
 namespace {
 
-const char kUsage[] = "Uso: vlscript [-r RESPUESTA]... FICHERO | vlscript [-r RESPUESTA]... -e TEXTO";
+const char kUsage[] = "Uso: vlscript [-r RESPUESTA]... FICHERO | vlscript [-r RESPUESTA]... -e TEXTO"
+                       " [--sql BASE [--sql-user USUARIO] [--sql-password CLAVE]]";
 
 const QString kDialogScript = QStringLiteral(
     "Mensaje('Hola'); n = Pregunta('Nombre'; 'nadie'); si Confirma('¿Seguir?') entonces {n} sino {'no'}");

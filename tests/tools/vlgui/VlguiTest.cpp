@@ -1,6 +1,7 @@
 #include "evaluator/core/EvalHost.h"
 #include "evaluator/core/ScriptedUserInterface.h"
 #include "evaluator/windows/VlSynEdit.h"
+#include "tests/common/FirebirdTestSupport.h"
 #include "tools/vlgui/FormScript.h"
 
 #include <QApplication>
@@ -195,6 +196,19 @@ TEST(FormScript, ShowsTheFileItHolds)
     EXPECT_EQ(form.Editor().toPlainText(), QStringLiteral("x = 1\n"));
     form.SetScript(QString(), QString());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Editor de scripts"));
+}
+
+TEST(Vlgui, ReachesTheDatabaseOfSql)
+{
+    const TFbTestDatabase db(QStringLiteral("create table T (N integer);; insert into T values (41)"));
+    TVlguiRun run = RunVlgui({QStringLiteral("--estado"), QStringLiteral("--sql"), db.Path(), QStringLiteral("-e"),
+        QStringLiteral("ConsultaCampo('select n from t') + 1")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringList{QStringLiteral("42")});
+    run = RunVlgui({QStringLiteral("--estado"), QStringLiteral("--sql"), db.Path() + QStringLiteral(".no"), QStringLiteral("-e"),
+        QStringLiteral("1")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("I/O error during"))) << run.err.toStdString();
 }
 
 } // namespace
