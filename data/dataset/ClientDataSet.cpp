@@ -320,6 +320,21 @@ void TClientDataSet::InternalBindFields()
     ApplyView(Filter(), Filtered(), filterOptions_);
 }
 
+void TClientDataSet::InternalFieldMoved(int from, int to)
+{
+    const auto rotate = [from, to](auto& list) {
+        if (std::max(from, to) >= int(list.size()))
+            return;
+        if (from < to)
+            std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
+        else
+            std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
+    };
+    rotate(d_->fieldColumn);
+    for (TRecordBuffer& key : d_->keys)
+        rotate(key.Values);
+}
+
 TDataSource* TClientDataSet::MasterSource() const
 {
     return masterLink_->DataSource();

@@ -153,6 +153,7 @@ protected:
 
     void InternalOpen() override;
     void InternalBindFields() override;
+    void InternalFieldMoved(int from, int to) override;
     void InternalInitRecord(TRecordBuffer& buffer) override;
     void InternalClose() override;
     int InternalRecordCount() const override;

@@ -32,6 +32,7 @@ TDataSet::TDataSet() = default;
 
 TDataSet::~TDataSet()
 {
+    life_.Reset();
     for (TDataSource* source : std::vector<TDataSource*>(sources_)) {
         source->dataSet_ = nullptr;
         source->ActiveChanged();
@@ -85,6 +86,34 @@ void TDataSet::ClearFields()
         DatabaseError(QStringLiteral("%1: no se pueden quitar campos de un dataset abierto").arg(name_));
     fields_.clear();
     NumberFields();
+}
+
+void TDataSet::MoveField(TField& field, int index)
+{
+    Q_ASSERT(&field.DataSet() == this);
+    if (Active())
+        CheckBrowseMode();
+    const int from = field.Index();
+    const int to = std::clamp(index, 0, FieldCount() - 1);
+    if (from == to || from < 0)
+        return;
+    // Rotating [from, to] moves the one element and shifts the rest by one,
+    // the same permutation for the field list and every buffer.
+    const auto rotate = [from, to](auto& list) {
+        if (from < to)
+            std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
+        else
+            std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
+    };
+    rotate(fields_);
+    NumberFields();
+    for (TRecordBuffer& buffer : buffers_)
+        if (buffer.Values.size() == fields_.size())
+            rotate(buffer.Values);
+    if (Active()) {
+        InternalFieldMoved(from, to);
+        DataEvent(deLayoutChange);
+    }
 }
 
 void TDataSet::CreateDefaultFields()

@@ -117,6 +117,10 @@ public:
     void SetFieldDefs(std::vector<TFieldDef> defs);
     // Removes every field; only while inactive.
     void ClearFields();
+    // Moves `field` to position `index` of the field list (clamped). While
+    // open, a pending edit is first posted or cancelled; controls hear a
+    // layout change.
+    void MoveField(TField& field, int index);
 
     TDataSetState State() const { return state_; }
     bool Active() const { return state_ != dsInactive; }
@@ -139,6 +143,11 @@ public:
     virtual int RecordCount();
     // Position of the current record from 1; 0 when there is none.
     virtual int RecNo() const;
+    // Whether RecNo and RecordCount place the cursor in the whole set. A
+    // dataset paging over a server by key knows neither and answers false;
+    // controls then show only where in the set the cursor is (start, middle,
+    // end).
+    virtual bool IsSequenced() const { return true; }
 
     virtual void First();
     virtual void Last();
@@ -207,6 +216,10 @@ public:
     void SetFieldValue(TField& field, const TVariant& value);
     // Old, new and current values; the base knows only the active record.
     virtual TVariant StateValue(const TField& field, TDataSetState state) const;
+
+    // For TLifeRef<TDataSet>: references read null once the dataset starts
+    // to be destroyed.
+    const TLifeToken<TDataSet>& LifeToken() const { return life_; }
 
 protected:
     // Engines: storage.
@@ -284,6 +297,10 @@ protected:
     int InsertPosition() const { return cursor_; }
     // Engines bind the fields to their storage after the default fields exist.
     virtual void InternalBindFields() {}
+    // Engines keeping tables by field index: the field at `from` is now at
+    // `to` and the ones between moved by one (the window's buffers are
+    // already rotated).
+    virtual void InternalFieldMoved(int /*from*/, int /*to*/) {}
     // Leaves one DisableControls level without telling the controls (a
     // window refill that notifies by itself).
     void EnableControlsSilently();
@@ -333,6 +350,7 @@ private:
     QString filter_;
     bool filtered_ = false;
     std::vector<TDataSource*> sources_;
+    TLifeToken<TDataSet> life_{this};
 };
 
 #undef DIZ_DATASET_EVENT

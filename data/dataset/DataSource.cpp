@@ -205,3 +205,78 @@ void TDataLink::Notify(TDataEvent event, const TField* field, int scrolled)
         break;
     }
 }
+
+void TFieldDataLink::SetFieldName(const QString& name)
+{
+    if (fieldName_ == name)
+        return;
+    fieldName_ = name;
+    FindField();
+}
+
+void TFieldDataLink::FindField()
+{
+    TDataSet* ds = DataSet();
+    TField* field = Active() && ds && !fieldName_.isEmpty() ? ds->FindField(fieldName_) : nullptr;
+    if (field == field_.Get())
+        return;
+    field_.Set(field);
+    modified_ = false;
+    if (onDataChange_)
+        onDataChange_();
+}
+
+bool TFieldDataLink::CanModify() const
+{
+    const TField* field = Field();
+    return field && field->CanModify();
+}
+
+bool TFieldDataLink::Edit()
+{
+    if (CanModify())
+        TDataLink::Edit();
+    return Editing();
+}
+
+void TFieldDataLink::Reset()
+{
+    RecordChanged(nullptr);
+}
+
+void TFieldDataLink::ActiveChanged()
+{
+    FindField();
+    if (onActiveChange_)
+        onActiveChange_();
+}
+
+void TFieldDataLink::LayoutChanged()
+{
+    FindField();
+    TDataLink::LayoutChanged();
+}
+
+void TFieldDataLink::RecordChanged(const TField* field)
+{
+    if (field && field != Field())
+        return;
+    modified_ = false;
+    if (onDataChange_)
+        onDataChange_();
+}
+
+void TFieldDataLink::EditingChanged()
+{
+    if (onEditingChange_)
+        onEditingChange_();
+}
+
+void TFieldDataLink::UpdateData()
+{
+    if (!modified_)
+        return;
+    if (Field() && onUpdateData_)
+        onUpdateData_();
+    modified_ = false;
+}

@@ -102,3 +102,53 @@ private:
     bool active_ = false;
     bool editing_ = false;
 };
+
+// The link of a control bound to one field (an edit, a combo box): finds its
+// field by name whenever the dataset opens or changes its layout, tells the
+// control when that field's value or the record changes, and hands the
+// control's pending text to the field when the dataset writes the record.
+class TFieldDataLink : public TDataLink {
+public:
+    using TNotifyEvent = std::function<void()>;
+
+    const QString& FieldName() const { return fieldName_; }
+    void SetFieldName(const QString& name);
+    // The bound field while the dataset is open and has it; otherwise null.
+    TField* Field() const { return field_.Get(); }
+    // The control may change the value: the link's field can be modified.
+    bool CanModify() const;
+    // Puts the dataset into editing when the field can be modified; true
+    // when the dataset is being edited afterwards.
+    bool Edit();
+    // The control holds text not yet handed to the field.
+    bool Modified() const { return modified_; }
+    void SetModified() { modified_ = true; }
+    // Drops the pending text: the control shows the field's value again.
+    void Reset();
+
+    // The field's value or the record changed (the control shows it again).
+    const TNotifyEvent& OnDataChange() const { return onDataChange_; }
+    void SetOnDataChange(TNotifyEvent e) { onDataChange_ = std::move(e); }
+    const TNotifyEvent& OnEditingChange() const { return onEditingChange_; }
+    void SetOnEditingChange(TNotifyEvent e) { onEditingChange_ = std::move(e); }
+    // Hand the pending text to the field now.
+    const TNotifyEvent& OnUpdateData() const { return onUpdateData_; }
+    void SetOnUpdateData(TNotifyEvent e) { onUpdateData_ = std::move(e); }
+    const TNotifyEvent& OnActiveChange() const { return onActiveChange_; }
+    void SetOnActiveChange(TNotifyEvent e) { onActiveChange_ = std::move(e); }
+
+protected:
+    void ActiveChanged() override;
+    void LayoutChanged() override;
+    void RecordChanged(const TField* field) override;
+    void EditingChanged() override;
+    void UpdateData() override;
+
+private:
+    void FindField();
+
+    QString fieldName_;
+    TLifeRef<TField> field_;
+    bool modified_ = false;
+    TNotifyEvent onDataChange_, onEditingChange_, onUpdateData_, onActiveChange_;
+};

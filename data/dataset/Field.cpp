@@ -2,6 +2,7 @@
 
 #include "data/dataset/DataSet.h"
 #include "data/dataset/DatabaseError.h"
+#include "framework/core/NumberFormat.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -157,6 +158,19 @@ void TField::SetAlignment(TAlignment v)
     LayoutChanged();
 }
 
+void TField::SetIndex(int index)
+{
+    dataSet_.MoveField(*this, index);
+}
+
+void TField::SetDisplayFormat(const QString& v)
+{
+    if (displayFormat_ == v)
+        return;
+    displayFormat_ = v;
+    LayoutChanged();
+}
+
 bool TField::CanModify() const
 {
     return !readOnly_ && dataSet_.CanModify() && (kind_ == fkData || tag_ < 0);
@@ -200,10 +214,15 @@ TVariant TField::CurValue() const
 QString TField::GetText(bool display) const
 {
     QString text;
-    if (onGetText_)
+    if (onGetText_) {
         onGetText_(const_cast<TField&>(*this), text, display);
-    else
+    } else if (display && !displayFormat_.isEmpty() && IsNumericFieldType(type_)) {
+        const TVariant value = Value();
+        if (!value.IsEmpty())
+            text = FormatFloat(displayFormat_, value.ToDouble());
+    } else {
         text = AsString();
+    }
     return text;
 }
 

@@ -4,6 +4,7 @@
 // current value of a delta record).
 #pragma once
 
+#include "data/dataset/LifeRef.h"
 #include "data/dataset/Variant.h"
 
 #include <QString>
@@ -57,8 +58,10 @@ public:
     int Size() const { return size_; }
     TFieldKind FieldKind() const { return kind_; }
     bool IsCalculated() const { return kind_ != fkData; }
-    // Position in the dataset's field list, from 0.
+    // Position in the dataset's field list, from 0. Setting it moves the
+    // field there (clamped to the list), also while the dataset is open.
     int Index() const { return index_; }
+    void SetIndex(int index);
     // Position among the data fields, from 1; 0 for calculated and lookup fields.
     int FieldNo() const { return fieldNo_; }
 
@@ -78,6 +81,10 @@ public:
     void SetDisplayWidth(int v);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment v);
+    // A FormatFloat pattern for the DisplayText of numeric fields ("#" shows
+    // 0 as nothing); empty shows the value as it is.
+    const QString& DisplayFormat() const { return displayFormat_; }
+    void SetDisplayFormat(const QString& v);
     TProviderFlags ProviderFlags() const { return providerFlags_; }
     void SetProviderFlags(TProviderFlags v) { providerFlags_ = v; }
 
@@ -135,6 +142,10 @@ public:
     // number outside the 16 or 32 bits of a SmallInt, Word or Integer).
     TVariant Normalized(const TVariant& v) const;
 
+    // For TLifeRef<TField>: references read null once the field is freed
+    // (default fields are freed when their dataset closes).
+    const TLifeToken<TField>& LifeToken() const { return life_; }
+
 private:
     friend class TDataSet;
     QString GetText(bool display) const;
@@ -157,6 +168,8 @@ private:
     TProviderFlags providerFlags_ = pfInUpdate | pfInWhere;
     TDataSet* lookupDataSet_ = nullptr;
     QString lookupKeyFields_, lookupResultField_, keyFields_;
+    QString displayFormat_;
     TGetTextEvent onGetText_;
     TSetTextEvent onSetText_;
+    TLifeToken<TField> life_{this};
 };

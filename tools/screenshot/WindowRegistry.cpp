@@ -4,6 +4,7 @@
 
 #include "tools/screenshot/EvaluatorWindows.h"
 #include "tools/screenshot/FrameworkWindows.h"
+#include "tools/screenshot/GridWindows.h"
 #include "tools/screenshot/KeyboardWindows.h"
 #include "tools/screenshot/LauncherWindows.h"
 #include "tools/screenshot/NavigationWindows.h"
@@ -47,6 +48,9 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"navigation-pages-buttons", CreatePagesButtonsSample},
         {"navigation-pages-flat", CreatePagesFlatSample},
         {"navigation-pages-rows", CreatePagesRowsSample},
+        {"navigation-grid", CreateGridSample},
+        {"navigation-grid-editor", CreateGridEditorSample},
+        {"navigation-grid-multiselect", CreateGridMultiSelectSample},
         {"nettool-internet", CreateInternetSample},
         {"resources-glyphs-96", CreateGlyphSheet96},
         {"resources-glyphs-192", CreateGlyphSheet192},
