@@ -23,6 +23,44 @@ bool IsWhole(double n)
     return std::trunc(n) == n;
 }
 
+// The argument lists of built-in and host calls: a list nobody kept after
+// its call is emptied and serves the next call, sparing its allocations.
+class TArgumentList {
+public:
+    TArgumentList()
+    {
+        auto& spares = Spares();
+        if (spares.empty()) {
+            list_ = new TEvalValueList;
+        } else {
+            list_ = std::move(spares.back());
+            spares.pop_back();
+        }
+    }
+    ~TArgumentList()
+    {
+        if (!list_->HeldOnce())
+            return;
+        // From the end, so the list keeps its room.
+        for (int i = list_->Count() - 1; i >= 0; --i)
+            list_->Delete(i);
+        auto& spares = Spares();
+        if (spares.size() < 32)
+            spares.push_back(std::move(list_));
+    }
+    TArgumentList(const TArgumentList&) = delete;
+    TArgumentList& operator=(const TArgumentList&) = delete;
+    TEvalValueList& operator*() const { return *list_; }
+
+private:
+    static std::vector<TEvalPtr<TEvalValueList>>& Spares()
+    {
+        thread_local std::vector<TEvalPtr<TEvalValueList>> spares;
+        return spares;
+    }
+    TEvalPtr<TEvalValueList> list_;
+};
+
 } // namespace
 
 struct TEvalReader {
@@ -81,8 +119,7 @@ struct TEvalReader {
     quint8 PeekCode()
     {
         const quint8 flags = (e.extendedMode_ ? sfExtended : 0) | (inBrackets ? sfBrackets : 0);
-        TEvalTokenInfo scratch;
-        return r.source->Scan(r.position, r.limit, flags, scratch)->code;
+        return r.source->PeekCode(r.position, r.limit, flags);
     }
 
     QString Describe() const
@@ -626,10 +663,11 @@ struct TEvalReader {
         for (;;) {
             if (Tok() != tkIdentifier)
                 Expected(tkIdentifier);
-            const QString name = token->text;
+            // A scanned name lives as long as its source, whatever is read next.
+            const TEvalTokenInfo& name = *token;
             Next();
             Expect(tkColon);
-            record.Record()->Add(name, Control(pmValue));
+            record.Record()->AddNormalized(name.text, name.key, Control(pmValue));
             if (Tok() != tkSeparator)
                 break;
             Next(true);
@@ -646,7 +684,7 @@ struct TEvalReader {
         if (target.ValueType == TBloque) {
             const TEvalValue params = e.NewCollection(TLista);
             Arguments(*params.List());
-            e.SetVariable(QStringLiteral("params"), params);
+            SetParams(params);
             TEvalValue result;
             e.ExecuteBlock(target, result);
             return result;
@@ -655,6 +693,19 @@ struct TEvalReader {
             return Deref(target);
         e.CheckType(target.ValueType, TTexto);
         return e.GetVariableValue(target.Text);
+    }
+
+    // The arguments of a block call go to the variable "params"; its place
+    // is remembered while the variable table keeps its entries.
+    void SetParams(const TEvalValue& params)
+    {
+        static const QString key = QStringLiteral("params");
+        static TLookupCache cache;
+        const int at = e.variables_->IndexOfNormalized(key, cache);
+        if (at < 0)
+            e.AddVariable(key, params);
+        else
+            e.variables_->Variable(at)->Value = params;
     }
 
     // "&" postfix
@@ -673,7 +724,7 @@ struct TEvalReader {
     {
         const TKeyWordObject& entry = KeywordTable()[token->keyword];
         Next();
-        TEvalPtr<TEvalValueList> args(new TEvalValueList);
+        TArgumentList args;
         Arguments(*args);
         if (!entry.Fn)
             e.RaiseError(erFunction);
@@ -688,7 +739,7 @@ struct TEvalReader {
     {
         const int id = hostFunction;
         Next();
-        TEvalPtr<TEvalValueList> args(new TEvalValueList);
+        TArgumentList args;
         Arguments(*args);
         if (!e.hooks_->execFunction)
             e.RaiseErrorText(erFunction, QStringLiteral("Evento no asociado"));

@@ -362,6 +362,13 @@ int TEvalNamedValueList::Add(const QString& name, const TEvalValue& value)
     return Store(NormalizeName(fullName), new TEvalVariable(fullName, value), true);
 }
 
+int TEvalNamedValueList::AddNormalized(const QString& name, const QString& normalizedName, const TEvalValue& value)
+{
+    if (!prefix_.isEmpty())
+        return Add(name, value);
+    return Store(normalizedName, new TEvalVariable(name, value), true);
+}
+
 int TEvalNamedValueList::AddExisting(TEvalVariable* variable)
 {
     return Store(NormalizeName(variable->Name), variable, true);

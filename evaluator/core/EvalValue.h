@@ -41,6 +41,9 @@ public:
     TEvalShared& operator=(const TEvalShared&) = delete;
     virtual ~TEvalShared() = default;
 
+    // True when one counted reference holds this object.
+    bool HeldOnce() const { return refs_ == 1; }
+
 private:
     template <class T> friend class TEvalPtr;
     int refs_ = 0;
@@ -205,6 +208,8 @@ public:
     void SetPrefix(const QString& prefix);
 
     int Add(const QString& name, const TEvalValue& value);
+    // Add with the name's NormalizeName already at hand.
+    int AddNormalized(const QString& name, const QString& normalizedName, const TEvalValue& value);
     int AddExisting(TEvalVariable* variable);
     void Rename(int index, const QString& newName);
     int IndexOf(const QString& name) const;
