@@ -99,7 +99,7 @@ TEvaluator::TEvaluator(TEvaluator& parent, bool nested)
 void TEvaluator::ResetNested(TEvaluator& parent, bool nested)
 {
     databaseType_ = parent.databaseType_;
-    if (databaseName_ != parent.databaseName_)
+    if (databaseName_.constData() != parent.databaseName_.constData() || databaseName_.size() != parent.databaseName_.size())
         databaseName_ = parent.databaseName_;
     reducedMode_ = false;
     extendedMode_ = parent.extendedMode_;
