@@ -24,38 +24,45 @@ bool IsWhole(double n)
 }
 
 // The argument lists of built-in and host calls: a list nobody kept after
-// its call is emptied and serves the next call, sparing its allocations.
+// its call is emptied and serves the next call, and so do its holders,
+// sparing their allocations.
 class TArgumentList {
 public:
     TArgumentList()
     {
-        auto& spares = Spares();
-        if (spares.empty()) {
+        auto& lists = Spares().lists;
+        if (lists.empty()) {
             list_ = new TEvalValueList;
         } else {
-            list_ = std::move(spares.back());
-            spares.pop_back();
+            list_ = std::move(lists.back());
+            lists.pop_back();
         }
     }
     ~TArgumentList()
     {
         if (!list_->HeldOnce())
             return;
-        // From the end, so the list keeps its room.
-        for (int i = list_->Count() - 1; i >= 0; --i)
-            list_->Delete(i);
-        auto& spares = Spares();
-        if (spares.size() < 32)
-            spares.push_back(std::move(list_));
+        TSpares& spares = Spares();
+        if (spares.holders.size() < 64)
+            list_->Recycle(spares.holders);
+        else
+            list_->Clear();
+        if (spares.lists.size() < 32)
+            spares.lists.push_back(std::move(list_));
     }
     TArgumentList(const TArgumentList&) = delete;
     TArgumentList& operator=(const TArgumentList&) = delete;
     TEvalValueList& operator*() const { return *list_; }
+    void Add(const TEvalValue& value) { list_->AddFrom(Spares().holders, value); }
 
 private:
-    static std::vector<TEvalPtr<TEvalValueList>>& Spares()
+    struct TSpares {
+        std::vector<TEvalPtr<TEvalValueList>> lists;
+        std::vector<TEvalPtr<TEVObj>> holders;
+    };
+    static TSpares& Spares()
     {
-        thread_local std::vector<TEvalPtr<TEvalValueList>> spares;
+        thread_local TSpares spares;
         return spares;
     }
     TEvalPtr<TEvalValueList> list_;
@@ -543,8 +550,10 @@ struct TEvalReader {
         return v;
     }
 
-    // Arguments: "(" item { sep item } ")", when "(" follows.
-    void Arguments(TEvalValueList& args)
+    // Arguments: "(" item { sep item } ")", when "(" follows, into a list
+    // or an argument list.
+    template <class List>
+    void Arguments(List& args)
     {
         if (Tok() != tkOpenParen)
             return;
@@ -725,7 +734,7 @@ struct TEvalReader {
         const TKeyWordObject& entry = KeywordTable()[token->keyword];
         Next();
         TArgumentList args;
-        Arguments(*args);
+        Arguments(args);
         if (!entry.Fn)
             e.RaiseError(erFunction);
         TEvalValue result;
@@ -740,7 +749,7 @@ struct TEvalReader {
         const int id = hostFunction;
         Next();
         TArgumentList args;
-        Arguments(*args);
+        Arguments(args);
         if (!e.hooks_->execFunction)
             e.RaiseErrorText(erFunction, QStringLiteral("Evento no asociado"));
         return CallHost([&] { return e.hooks_->execFunction(&e, id, *args); });

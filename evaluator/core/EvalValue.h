@@ -183,6 +183,12 @@ public:
     void Delete(int index);
     void Clear();
     void Exchange(int i, int j);
+    // For lists that serve one call after another: Recycle empties the list
+    // and keeps its room, putting the holders nothing else refers to, empty,
+    // in `spare` (the others retire as Clear would); AddFrom adds through a
+    // spare holder when there is one.
+    void Recycle(std::vector<TEvalPtr<TEVObj>>& spare);
+    int AddFrom(std::vector<TEvalPtr<TEVObj>>& spare, const TEvalValue& value);
 
 private:
     void CheckIndex(int index, int limit) const;
