@@ -233,7 +233,8 @@ struct TEvalReader {
             e.SetVariable(left.Text, right);
             break;
         case TVariable:
-            Deref(left);
+            if (!left.Var()->Alive)
+                e.RaiseError(erVariable, left.Var()->Name);
             left.Var()->Value = right;
             break;
         case TLValue:

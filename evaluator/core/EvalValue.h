@@ -9,6 +9,7 @@
 #include <QChar>
 #include <QString>
 
+#include <cstddef>
 #include <vector>
 
 class QObject;
@@ -99,6 +100,15 @@ private:
     T* p_ = nullptr;
 };
 
+// Blocks for holders, variables, lists and records, which loops make and
+// drop by the million: freed blocks are kept by size for the next ones.
+void* EvalTakeBlock(std::size_t size);
+void EvalGiveBlock(void* block, std::size_t size);
+
+#define EVAL_KEPT_BLOCKS \
+    static void* operator new(std::size_t size) { return EvalTakeBlock(size); } \
+    static void operator delete(void* block, std::size_t size) { EvalGiveBlock(block, size); }
+
 class TEVObj;
 class TEvalVariable;
 class TEvalValueList;
@@ -147,6 +157,7 @@ public:
 // Holds one value of a list, record, variable table or the value pool.
 class TEVObj : public TEvalShared {
 public:
+    EVAL_KEPT_BLOCKS
     TEVObj() = default;
     explicit TEVObj(const TEvalValue& value) : Value(value) {}
 
@@ -169,6 +180,7 @@ public:
 // A list of holders; clearing or destroying the list lets its holders go.
 class TEvalValueList : public TEvalShared {
 public:
+    EVAL_KEPT_BLOCKS
     explicit TEvalValueList(bool ownsValues = false) : OwnsValues(ownsValues) {}
     ~TEvalValueList() override;
 
@@ -205,6 +217,7 @@ struct TLookupCache {
 // Used for the variable table, for records and for variable selections.
 class TEvalNamedValueList : public TEvalShared {
 public:
+    EVAL_KEPT_BLOCKS
     TEvalNamedValueList(bool ownsObjects, bool sorted);
     ~TEvalNamedValueList() override;
 
