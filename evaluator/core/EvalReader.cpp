@@ -95,7 +95,7 @@ struct TEvalReader {
     quint8 Tok() const { return tokenCode; }
 
     // Reads the next token; `plain` reads words as identifiers (field names).
-    void Next(bool plain = false)
+    [[gnu::always_inline]] void Next(bool plain = false)
     {
         const quint8 flags = (e.extendedMode_ ? sfExtended : 0) | (inBrackets ? sfBrackets : 0);
         const TEvalTokenInfo* t = r.source->Scan(r.position, r.limit, flags, scratch);
@@ -362,7 +362,7 @@ struct TEvalReader {
 
     // One level of a logical chain: both operands are always evaluated.
     template <quint8 Op, TEvalValue (TEvalReader::*Operand)(TParseMode)>
-    TEvalValue LogicChain(TParseMode mode)
+    [[gnu::always_inline]] TEvalValue LogicChain(TParseMode mode)
     {
         TEvalValue left = (this->*Operand)(mode);
         while (Tok() == Op) {
@@ -382,7 +382,7 @@ struct TEvalReader {
     TEvalValue And(TParseMode mode) { return LogicChain<tkY, &TEvalReader::Comparison>(mode); }
 
     // comparison: sum [ ("==" | "<>" | ">" | "<" | ">=" | "<=") sum ]
-    TEvalValue Comparison(TParseMode mode)
+    [[gnu::always_inline]] TEvalValue Comparison(TParseMode mode)
     {
         TEvalValue left = Sum(mode);
         const quint8 op = Tok();
@@ -406,7 +406,7 @@ struct TEvalReader {
     }
 
     // sum: product { ("+" | "-") product }
-    TEvalValue Sum(TParseMode mode)
+    [[gnu::always_inline]] TEvalValue Sum(TParseMode mode)
     {
         TEvalVariable* target = std::exchange(pendingTarget, nullptr);
         TEvalValue left = Product(mode);
@@ -446,7 +446,7 @@ struct TEvalReader {
     }
 
     // product: postfix { ("*" | "/" | "modulo") postfix }
-    TEvalValue Product(TParseMode mode)
+    [[gnu::always_inline]] TEvalValue Product(TParseMode mode)
     {
         TEvalValue left = Postfix(mode);
         while (Tok() == tkStar || Tok() == tkSlash || Tok() == tkModulo) {
