@@ -179,6 +179,15 @@ void TEvaluator::SetMesHasta(int month)
 
 TEvaluator::THooks& TEvaluator::WritableHooks()
 {
+    // Idle kept nested evaluators do not count as sharers: they take the
+    // hooks again when they next run.
+    long idle = 0;
+    for (TEvaluator* kept = spare_.get(); kept && !kept->running_ && kept->hooks_ == hooks_; kept = kept->spare_.get())
+        ++idle;
+    if (idle > 0 && hooks_.use_count() == idle + 1) {
+        for (TEvaluator* kept = spare_.get(); kept && !kept->running_ && kept->hooks_ == hooks_; kept = kept->spare_.get())
+            kept->hooks_.reset();
+    }
     if (hooks_.use_count() > 1)
         hooks_ = std::make_shared<THooks>(*hooks_);
     return *hooks_;
