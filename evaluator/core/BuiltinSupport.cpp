@@ -1,6 +1,7 @@
 #include "evaluator/core/BuiltinSupport.h"
 
 #include "evaluator/core/Parser.h"
+#include "framework/core/DateNumbers.h"
 #include "framework/core/SpanishLocale.h"
 #include "framework/core/TextCodec.h"
 
@@ -72,8 +73,36 @@ int IntArg(const TEvalValue& value)
     return static_cast<int>(rounded);
 }
 
+namespace {
+
+// "dd/mm/yyyy", the form scripts write dates in: with the year in full the
+// reading needs no clock. Anything else goes the general way.
+bool TryFullDate(const QString& text, TDateTime& date)
+{
+    if (text.size() != 10 || text[2] != SpanishLocale::DateSeparator || text[5] != SpanishLocale::DateSeparator)
+        return false;
+    const QChar* p = text.constData();
+    int digits[8];
+    const int at[8] = {0, 1, 3, 4, 6, 7, 8, 9};
+    for (int i = 0; i < 8; ++i) {
+        const ushort c = p[at[i]].unicode();
+        if (c < '0' || c > '9')
+            return false;
+        digits[i] = c - '0';
+    }
+    const int day = digits[0] * 10 + digits[1];
+    const int month = digits[2] * 10 + digits[3];
+    const int year = ((digits[4] * 10 + digits[5]) * 10 + digits[6]) * 10 + digits[7];
+    return TryEncodeDate(year, month, day, date);
+}
+
+} // namespace
+
 TDateTime DateArg(const TEvalValue& value)
 {
+    TDateTime date = 0;
+    if (TryFullDate(value.Text, date))
+        return date;
     return StrToDate(value.Text, EvalNow());
 }
 

@@ -66,7 +66,18 @@ QString HoursBetween(TBuiltinCall& e, const TEvalValue& from, const TEvalValue& 
 // where the locale's short date would silently be empty.
 QString ShortDate(TDateTime date)
 {
-    return FormatDateTime(QStringLiteral("ddddd"), date);
+    // Years of four digits written directly; the formatter does the rest.
+    const QDate day = ToQDate(date);
+    if (!day.isValid() || day.year() < 1000 || day.year() > 9999)
+        return FormatDateTime(QStringLiteral("ddddd"), date);
+    const int d = day.day();
+    const int m = day.month();
+    const int y = day.year();
+    const QChar text[10] = {
+        QChar(u'0' + d / 10), QChar(u'0' + d % 10), SpanishLocale::DateSeparator,
+        QChar(u'0' + m / 10), QChar(u'0' + m % 10), SpanishLocale::DateSeparator,
+        QChar(u'0' + y / 1000), QChar(u'0' + y / 100 % 10), QChar(u'0' + y / 10 % 10), QChar(u'0' + y % 10)};
+    return QString(text, 10);
 }
 
 int DayNumber(TDateTime date)

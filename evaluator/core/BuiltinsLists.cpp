@@ -4,6 +4,7 @@
 #include "evaluator/core/Builtins.h"
 
 #include "evaluator/core/BuiltinSupport.h"
+#include "framework/core/NumberUtils.h"
 
 #include <cmath>
 #include <limits>
@@ -101,6 +102,13 @@ int CompareKeys(TBuiltinCall& e, const TEvalValue& a, const TEvalValue& b)
 {
     if (a.ValueType != b.ValueType)
         return int(a.ValueType) - int(b.ValueType);
+    // Numbers, the common key, compared here as the value rules do.
+    if (a.ValueType == TNumero) {
+        static const double tolerance = PowerOfTen(-6);
+        if (std::fabs(a.Number - b.Number) < tolerance)
+            return 0;
+        return a.Number > b.Number ? 1 : -1;
+    }
     return e.CompareValues(a, b);
 }
 

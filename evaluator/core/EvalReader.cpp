@@ -23,6 +23,51 @@ bool IsWhole(double n)
     return std::trunc(n) == n;
 }
 
+// The argument lists of built-in and host calls: a list nobody kept after
+// its call is emptied and serves the next call, and so do its holders,
+// sparing their allocations.
+class TArgumentList {
+public:
+    TArgumentList()
+    {
+        auto& lists = Spares().lists;
+        if (lists.empty()) {
+            list_ = new TEvalValueList;
+        } else {
+            list_ = std::move(lists.back());
+            lists.pop_back();
+        }
+    }
+    ~TArgumentList()
+    {
+        if (!list_->HeldOnce())
+            return;
+        TSpares& spares = Spares();
+        if (spares.holders.size() < 64)
+            list_->Recycle(spares.holders);
+        else
+            list_->Clear();
+        if (spares.lists.size() < 32)
+            spares.lists.push_back(std::move(list_));
+    }
+    TArgumentList(const TArgumentList&) = delete;
+    TArgumentList& operator=(const TArgumentList&) = delete;
+    TEvalValueList& operator*() const { return *list_; }
+    void Add(const TEvalValue& value) { list_->AddFrom(Spares().holders, value); }
+
+private:
+    struct TSpares {
+        std::vector<TEvalPtr<TEvalValueList>> lists;
+        std::vector<TEvalPtr<TEVObj>> holders;
+    };
+    static TSpares& Spares()
+    {
+        thread_local TSpares spares;
+        return spares;
+    }
+    TEvalPtr<TEvalValueList> list_;
+};
+
 } // namespace
 
 struct TEvalReader {
@@ -50,7 +95,7 @@ struct TEvalReader {
     quint8 Tok() const { return tokenCode; }
 
     // Reads the next token; `plain` reads words as identifiers (field names).
-    void Next(bool plain = false)
+    [[gnu::always_inline]] void Next(bool plain = false)
     {
         const quint8 flags = (e.extendedMode_ ? sfExtended : 0) | (inBrackets ? sfBrackets : 0);
         const TEvalTokenInfo* t = r.source->Scan(r.position, r.limit, flags, scratch);
@@ -81,8 +126,7 @@ struct TEvalReader {
     quint8 PeekCode()
     {
         const quint8 flags = (e.extendedMode_ ? sfExtended : 0) | (inBrackets ? sfBrackets : 0);
-        TEvalTokenInfo scratch;
-        return r.source->Scan(r.position, r.limit, flags, scratch)->code;
+        return r.source->PeekCode(r.position, r.limit, flags);
     }
 
     QString Describe() const
@@ -189,7 +233,8 @@ struct TEvalReader {
             e.SetVariable(left.Text, right);
             break;
         case TVariable:
-            Deref(left);
+            if (!left.Var()->Alive)
+                e.RaiseError(erVariable, left.Var()->Name);
             left.Var()->Value = right;
             break;
         case TLValue:
@@ -317,7 +362,7 @@ struct TEvalReader {
 
     // One level of a logical chain: both operands are always evaluated.
     template <quint8 Op, TEvalValue (TEvalReader::*Operand)(TParseMode)>
-    TEvalValue LogicChain(TParseMode mode)
+    [[gnu::always_inline]] TEvalValue LogicChain(TParseMode mode)
     {
         TEvalValue left = (this->*Operand)(mode);
         while (Tok() == Op) {
@@ -337,7 +382,7 @@ struct TEvalReader {
     TEvalValue And(TParseMode mode) { return LogicChain<tkY, &TEvalReader::Comparison>(mode); }
 
     // comparison: sum [ ("==" | "<>" | ">" | "<" | ">=" | "<=") sum ]
-    TEvalValue Comparison(TParseMode mode)
+    [[gnu::always_inline]] TEvalValue Comparison(TParseMode mode)
     {
         TEvalValue left = Sum(mode);
         const quint8 op = Tok();
@@ -361,7 +406,7 @@ struct TEvalReader {
     }
 
     // sum: product { ("+" | "-") product }
-    TEvalValue Sum(TParseMode mode)
+    [[gnu::always_inline]] TEvalValue Sum(TParseMode mode)
     {
         TEvalVariable* target = std::exchange(pendingTarget, nullptr);
         TEvalValue left = Product(mode);
@@ -401,7 +446,7 @@ struct TEvalReader {
     }
 
     // product: postfix { ("*" | "/" | "modulo") postfix }
-    TEvalValue Product(TParseMode mode)
+    [[gnu::always_inline]] TEvalValue Product(TParseMode mode)
     {
         TEvalValue left = Postfix(mode);
         while (Tok() == tkStar || Tok() == tkSlash || Tok() == tkModulo) {
@@ -506,8 +551,10 @@ struct TEvalReader {
         return v;
     }
 
-    // Arguments: "(" item { sep item } ")", when "(" follows.
-    void Arguments(TEvalValueList& args)
+    // Arguments: "(" item { sep item } ")", when "(" follows, into a list
+    // or an argument list.
+    template <class List>
+    void Arguments(List& args)
     {
         if (Tok() != tkOpenParen)
             return;
@@ -626,10 +673,11 @@ struct TEvalReader {
         for (;;) {
             if (Tok() != tkIdentifier)
                 Expected(tkIdentifier);
-            const QString name = token->text;
+            // A scanned name lives as long as its source, whatever is read next.
+            const TEvalTokenInfo& name = *token;
             Next();
             Expect(tkColon);
-            record.Record()->Add(name, Control(pmValue));
+            record.Record()->AddNormalized(name.text, name.key, Control(pmValue));
             if (Tok() != tkSeparator)
                 break;
             Next(true);
@@ -646,7 +694,7 @@ struct TEvalReader {
         if (target.ValueType == TBloque) {
             const TEvalValue params = e.NewCollection(TLista);
             Arguments(*params.List());
-            e.SetVariable(QStringLiteral("params"), params);
+            SetParams(params);
             TEvalValue result;
             e.ExecuteBlock(target, result);
             return result;
@@ -655,6 +703,19 @@ struct TEvalReader {
             return Deref(target);
         e.CheckType(target.ValueType, TTexto);
         return e.GetVariableValue(target.Text);
+    }
+
+    // The arguments of a block call go to the variable "params"; its place
+    // is remembered while the variable table keeps its entries.
+    void SetParams(const TEvalValue& params)
+    {
+        static const QString key = QStringLiteral("params");
+        static TLookupCache cache;
+        const int at = e.variables_->IndexOfNormalized(key, cache);
+        if (at < 0)
+            e.AddVariable(key, params);
+        else
+            e.variables_->Variable(at)->Value = params;
     }
 
     // "&" postfix
@@ -673,8 +734,8 @@ struct TEvalReader {
     {
         const TKeyWordObject& entry = KeywordTable()[token->keyword];
         Next();
-        TEvalPtr<TEvalValueList> args(new TEvalValueList);
-        Arguments(*args);
+        TArgumentList args;
+        Arguments(args);
         if (!entry.Fn)
             e.RaiseError(erFunction);
         TEvalValue result;
@@ -688,8 +749,8 @@ struct TEvalReader {
     {
         const int id = hostFunction;
         Next();
-        TEvalPtr<TEvalValueList> args(new TEvalValueList);
-        Arguments(*args);
+        TArgumentList args;
+        Arguments(args);
         if (!e.hooks_->execFunction)
             e.RaiseErrorText(erFunction, QStringLiteral("Evento no asociado"));
         return CallHost([&] { return e.hooks_->execFunction(&e, id, *args); });

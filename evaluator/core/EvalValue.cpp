@@ -32,6 +32,65 @@ int KeyWeight(QChar c)
 
 } // namespace
 
+namespace {
+
+// Under the address sanitizer every block goes back at once, so a use
+// after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+constexpr std::size_t kBlockGrain = 16;
+constexpr std::size_t kBlockSizes = 16; // blocks up to 240 bytes are kept
+constexpr std::size_t kBlocksKept = 1 << 15; // of each size
+
+struct TKeptBlocks {
+    std::vector<void*> free[kBlockSizes];
+};
+
+// Never destroyed: objects may still go after the thread's own objects.
+TKeptBlocks& KeptBlocks()
+{
+    thread_local TKeptBlocks* blocks = new TKeptBlocks;
+    return *blocks;
+}
+
+} // namespace
+
+void* EvalTakeBlock(std::size_t size)
+{
+    const std::size_t grains = (size + kBlockGrain - 1) / kBlockGrain;
+    if (!kKeepBlocks || grains >= kBlockSizes)
+        return ::operator new(size);
+    std::vector<void*>& free = KeptBlocks().free[grains];
+    if (free.empty())
+        return ::operator new(grains * kBlockGrain);
+    void* block = free.back();
+    free.pop_back();
+    return block;
+}
+
+void EvalGiveBlock(void* block, std::size_t size)
+{
+    const std::size_t grains = (size + kBlockGrain - 1) / kBlockGrain;
+    if (kKeepBlocks && grains < kBlockSizes) {
+        std::vector<void*>& free = KeptBlocks().free[grains];
+        if (free.size() < kBlocksKept) {
+            free.push_back(block);
+            return;
+        }
+    }
+    ::operator delete(block);
+}
+
 int CompareNameKeys(const QString& a, const QString& b)
 {
     const int n = std::min(a.size(), b.size());
@@ -268,6 +327,30 @@ void TEvalValueList::Clear()
         holder->Retire();
 }
 
+void TEvalValueList::Recycle(std::vector<TEvalPtr<TEVObj>>& spare)
+{
+    while (!items_.empty()) {
+        TEvalPtr<TEVObj> holder = std::move(items_.back());
+        items_.pop_back();
+        if (holder->HeldOnce() && !holder->Owns) {
+            holder->Value = TEvalValue();
+            spare.push_back(std::move(holder));
+        } else {
+            holder->Retire();
+        }
+    }
+}
+
+int TEvalValueList::AddFrom(std::vector<TEvalPtr<TEVObj>>& spare, const TEvalValue& value)
+{
+    if (spare.empty() || OwnsValues)
+        return Add(value);
+    items_.push_back(std::move(spare.back()));
+    spare.pop_back();
+    items_.back()->Value = value;
+    return Count() - 1;
+}
+
 void TEvalValueList::Exchange(int i, int j)
 {
     CheckIndex(i, Count());
@@ -360,6 +443,13 @@ int TEvalNamedValueList::Add(const QString& name, const TEvalValue& value)
 {
     const QString fullName = prefix_ + name;
     return Store(NormalizeName(fullName), new TEvalVariable(fullName, value), true);
+}
+
+int TEvalNamedValueList::AddNormalized(const QString& name, const QString& normalizedName, const TEvalValue& value)
+{
+    if (!prefix_.isEmpty())
+        return Add(name, value);
+    return Store(normalizedName, new TEvalVariable(name, value), true);
 }
 
 int TEvalNamedValueList::AddExisting(TEvalVariable* variable)

@@ -9,6 +9,7 @@
 #include <QChar>
 #include <QString>
 
+#include <cstddef>
 #include <vector>
 
 class QObject;
@@ -40,6 +41,9 @@ public:
     TEvalShared(const TEvalShared&) = delete;
     TEvalShared& operator=(const TEvalShared&) = delete;
     virtual ~TEvalShared() = default;
+
+    // True when one counted reference holds this object.
+    bool HeldOnce() const { return refs_ == 1; }
 
 private:
     template <class T> friend class TEvalPtr;
@@ -96,6 +100,15 @@ private:
     T* p_ = nullptr;
 };
 
+// Blocks for holders, variables, lists and records, which loops make and
+// drop by the million: freed blocks are kept by size for the next ones.
+void* EvalTakeBlock(std::size_t size);
+void EvalGiveBlock(void* block, std::size_t size);
+
+#define EVAL_KEPT_BLOCKS \
+    static void* operator new(std::size_t size) { return EvalTakeBlock(size); } \
+    static void operator delete(void* block, std::size_t size) { EvalGiveBlock(block, size); }
+
 class TEVObj;
 class TEvalVariable;
 class TEvalValueList;
@@ -144,6 +157,7 @@ public:
 // Holds one value of a list, record, variable table or the value pool.
 class TEVObj : public TEvalShared {
 public:
+    EVAL_KEPT_BLOCKS
     TEVObj() = default;
     explicit TEVObj(const TEvalValue& value) : Value(value) {}
 
@@ -166,6 +180,7 @@ public:
 // A list of holders; clearing or destroying the list lets its holders go.
 class TEvalValueList : public TEvalShared {
 public:
+    EVAL_KEPT_BLOCKS
     explicit TEvalValueList(bool ownsValues = false) : OwnsValues(ownsValues) {}
     ~TEvalValueList() override;
 
@@ -180,6 +195,12 @@ public:
     void Delete(int index);
     void Clear();
     void Exchange(int i, int j);
+    // For lists that serve one call after another: Recycle empties the list
+    // and keeps its room, putting the holders nothing else refers to, empty,
+    // in `spare` (the others retire as Clear would); AddFrom adds through a
+    // spare holder when there is one.
+    void Recycle(std::vector<TEvalPtr<TEVObj>>& spare);
+    int AddFrom(std::vector<TEvalPtr<TEVObj>>& spare, const TEvalValue& value);
 
 private:
     void CheckIndex(int index, int limit) const;
@@ -196,6 +217,7 @@ struct TLookupCache {
 // Used for the variable table, for records and for variable selections.
 class TEvalNamedValueList : public TEvalShared {
 public:
+    EVAL_KEPT_BLOCKS
     TEvalNamedValueList(bool ownsObjects, bool sorted);
     ~TEvalNamedValueList() override;
 
@@ -205,6 +227,8 @@ public:
     void SetPrefix(const QString& prefix);
 
     int Add(const QString& name, const TEvalValue& value);
+    // Add with the name's NormalizeName already at hand.
+    int AddNormalized(const QString& name, const QString& normalizedName, const TEvalValue& value);
     int AddExisting(TEvalVariable* variable);
     void Rename(int index, const QString& newName);
     int IndexOf(const QString& name) const;

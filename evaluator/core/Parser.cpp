@@ -97,6 +97,29 @@ TEvaluator::TEvaluator(TEvaluator& parent, bool nested)
 {
 }
 
+void TEvaluator::ResetNested(TEvaluator& parent, bool nested)
+{
+    databaseType_ = parent.databaseType_;
+    if (databaseName_.constData() != parent.databaseName_.constData() || databaseName_.size() != parent.databaseName_.size())
+        databaseName_ = parent.databaseName_;
+    reducedMode_ = false;
+    extendedMode_ = parent.extendedMode_;
+    forceMesDesdeHasta_ = false;
+    mesDesde_ = -1;
+    mesHasta_ = -1;
+    silent_ = false;
+    if (hooks_ != parent.hooks_)
+        hooks_ = parent.hooks_;
+    if (variables_.Get() != parent.variables_.Get())
+        variables_ = parent.variables_;
+    if (valuePool_.Get() != parent.valuePool_.Get())
+        valuePool_ = parent.valuePool_;
+    if (objects_.Get() != parent.objects_.Get())
+        objects_ = parent.objects_;
+    isNested_ = nested;
+    runsFor_ = &parent;
+}
+
 TEvaluator::~TEvaluator()
 {
     running_ = false;
@@ -163,6 +186,15 @@ void TEvaluator::SetMesHasta(int month)
 
 TEvaluator::THooks& TEvaluator::WritableHooks()
 {
+    // Idle kept nested evaluators do not count as sharers: they take the
+    // hooks again when they next run.
+    long idle = 0;
+    for (TEvaluator* kept = spare_.get(); kept && !kept->running_ && kept->hooks_ == hooks_; kept = kept->spare_.get())
+        ++idle;
+    if (idle > 0 && hooks_.use_count() == idle + 1) {
+        for (TEvaluator* kept = spare_.get(); kept && !kept->running_ && kept->hooks_ == hooks_; kept = kept->spare_.get())
+            kept->hooks_.reset();
+    }
     if (hooks_.use_count() > 1)
         hooks_ = std::make_shared<THooks>(*hooks_);
     return *hooks_;
@@ -324,7 +356,17 @@ void TEvaluator::Run(TEvalSource* source, qint32 start, qint32 limit, TEvalValue
 
 void TEvaluator::RunNested(TEvalSource* source, qint32 start, qint32 limit, bool moveErrors, TEvalValue& result)
 {
-    TEvaluator nested(*this, moveErrors);
+    // The kept evaluator is taken unless it is still running (a block run
+    // from inside one of its own blocks through the host).
+    std::unique_ptr<TEvaluator> fresh;
+    TEvaluator* kept = spare_.get();
+    if (kept && !kept->running_)
+        kept->ResetNested(*this, moveErrors);
+    else if (!kept)
+        kept = (spare_ = std::unique_ptr<TEvaluator>(new TEvaluator(*this, moveErrors))).get();
+    else
+        kept = (fresh = std::unique_ptr<TEvaluator>(new TEvaluator(*this, moveErrors))).get();
+    TEvaluator& nested = *kept;
     nested.Run(source, start, limit, result);
     if (nested.errorCode_ == 0)
         return;

@@ -191,6 +191,8 @@ private:
     };
 
     TEvaluator(TEvaluator& parent, bool nested);
+    // Makes a kept nested evaluator as a fresh one for `parent` would be.
+    void ResetNested(TEvaluator& parent, bool nested);
     void Run(TEvalSource* source, qint32 start, qint32 limit, TEvalValue& result);
     void RunNested(TEvalSource* source, qint32 start, qint32 limit, bool moveErrors, TEvalValue& result);
     [[noreturn]] void RecordError(quint8 code, const QString& text, qint32 start, qint32 end);
@@ -230,6 +232,9 @@ private:
     bool isNested_ = false;
     TEvaluator* runsFor_ = nullptr; // the evaluator a nested one runs a block or text for
     TEvalReadState* reading_ = nullptr; // where reading stands, during a run
+    // The nested evaluator of the last block or text run, kept for the next
+    // one: a block call then costs no construction.
+    std::unique_ptr<TEvaluator> spare_;
 
     // Last error.
     quint8 errorCode_ = 0;

@@ -130,6 +130,16 @@ public:
         return ScanSlow(from, limit, flags, scratch);
     }
 
+    // The code of that token, without building an end token when it is cached.
+    quint8 PeekCode(qint32 from, qint32 limit, quint8 flags)
+    {
+        const TEvalTokenInfo* token = slots_[static_cast<size_t>(from) * 4 + flags];
+        if (token)
+            return token->start < limit ? token->code : quint8(tkEnd);
+        TEvalTokenInfo scratch;
+        return ScanSlow(from, limit, flags, scratch)->code;
+    }
+
 private:
     const TEvalTokenInfo* ScanSlow(qint32 from, qint32 limit, quint8 flags, TEvalTokenInfo& scratch);
     TEvalTokenInfo ScanFresh(qint32 from, quint8 flags) const;

@@ -55,6 +55,25 @@ TEST_F(DateBuiltins, SerialNumbers)
     });
 }
 
+// Dates written in full ("dd/mm/yyyy") and years of four digits take a
+// short road; around its edges the answers stay the general ones.
+TEST_F(DateBuiltins, FullDatesAndTheirEdges)
+{
+    RunCases({
+        {"leap day", "FechaEnNúmero('29/02/2000')", "36.585"},
+        {"no leap day in 1900", "FechaEnNúmero('29/02/1900')", "error 2: '29/02/1900' no es una fecha válida"},
+        {"month 13", "FechaEnNúmero('01/13/2024')", "error 2: '01/13/2024' no es una fecha válida"},
+        {"day 00", "FechaEnNúmero('00/01/2024')", "error 2: '00/01/2024' no es una fecha válida"},
+        {"year 0", "FechaEnNúmero('01/01/0000')", "error 2: '01/01/0000' no es una fecha válida"},
+        {"three-digit year written with four", "FechaEnTexto(FechaEnNúmero('31/12/0999'))", "31/12/0999"},
+        {"first four-digit year", "FechaEnTexto(FechaEnNúmero('01/01/1000'))", "01/01/1000"},
+        {"other separator", "FechaEnNúmero('05-03-2024')", "error 2: '05-03-2024' no es una fecha válida"},
+        {"blank around", "FechaEnNúmero(' 05/03/2024 ')", "45.356"},
+        {"two-digit year", "FechaEnNúmero('05/03/24')", "45.356"},
+        {"weekday of a full date", "DíaDeSemana('05/03/2024')", "2"},
+    });
+}
+
 TEST_F(DateBuiltins, Formatting)
 {
     RunCases({

@@ -150,6 +150,19 @@ TEST(Soundness, NestedEvaluatorsShareTheWorld)
     EXPECT_TRUE(evaluator.OwnsCollections());
 }
 
+// The nested evaluator a block ran in is kept for the next block; idle, it
+// must not make the host's later changes copy the hooks (a list the host
+// holds would then go stale).
+TEST(Soundness, HooksChangedInPlaceAfterBlocks)
+{
+    TEvaluator evaluator;
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("@{@{2}}")), QStringLiteral("2"));
+    const TObjectEvalList* dataSets = &evaluator.DataSetList();
+    evaluator.SetOnGetValue([](TEvaluator*, const TEvalValueList&) { return TEvalValue::FromNumber(7); });
+    EXPECT_EQ(&evaluator.EditDataSetList(), dataSets);
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("@{[x]} + @{@{[z]}}")), QStringLiteral("14"));
+}
+
 TEST(Soundness, SharedCollectionsAndCopiedSettings)
 {
     TEvaluator owner;
