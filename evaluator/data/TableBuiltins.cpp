@@ -3,6 +3,7 @@
 #include "evaluator/data/DataBuiltins.h"
 
 #include "data/cs/VlQueryCS.h"
+#include "data/cs/VlSimpleDS.h"
 #include "data/dataset/VlMemQuery.h"
 #include "data/desktop/ExtDB.h"
 #include "evaluator/data/DataRoutines.h"
@@ -47,6 +48,27 @@ TVariant KeyVariant(TBuiltinCall& e, const TEvalValue& value)
     }
 }
 
+// Registers `table` under `name`, binds `params` (if any) to `query`, the
+// dataset that runs its statement, and opens it. A table that cannot open
+// does not stay registered.
+void RegisterAndOpen(TBuiltinCall& e, const QString& name, TDataSet* table, TDataSet& query, const TEvalValue& params,
+    TEvalConnection* uses)
+{
+    RegisterTable(e, name, table, uses);
+    try {
+        if (params.ValueType != TNada)
+            BindParams(e, query, params);
+        table->Open();
+    } catch (...) {
+        try {
+            e.RemoveObject(QStringLiteral("table"), name);
+        } catch (const std::exception&) {
+            // The first failure is the one the script hears of.
+        }
+        throw;
+    }
+}
+
 void TbConsultaSQL(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 {
     e.CheckArgCount(args, {2, 3, 4});
@@ -69,20 +91,32 @@ void TbConsultaSQL(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
     }
     const TDataBusy busy;
     TDataSet* query = OpenQueryFor(e, connection, args.Get(1).Text, name.Text);
-    RegisterTable(e, name.Text, query, connection);
-    // A table that cannot open does not stay registered.
-    try {
-        if (params.ValueType != TNada)
-            BindParams(e, *query, params);
-        query->Open();
-    } catch (...) {
-        try {
-            e.RemoveObject(QStringLiteral("table"), name.Text);
-        } catch (const std::exception&) {
-            // The first failure is the one the script hears of.
-        }
-        throw;
+    RegisterAndOpen(e, name.Text, query, *query, params, connection);
+}
+
+// A table whose posted changes go back to the server, through the simple
+// dataset's resolver.
+void TbTablaSQL(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
+{
+    e.CheckArgCount(args, {2, 3});
+    const TEvalValue name = args.Get(0);
+    e.CheckType(name.ValueType, TTexto);
+    e.CheckType(args.Get(1).ValueType, TTexto);
+    TEvalValue params;
+    if (args.Count() == 3) {
+        params = args.Get(2);
+        e.CheckTypeIn(params.ValueType, {TLista, TRegistro});
     }
+    if (e.DatabaseType() != evDBExpress)
+        throw EVlException(QStringLiteral("Error interno: no implementado"));
+    const TDataBusy busy;
+    auto table = std::make_unique<TVlSimpleDataSet>();
+    table->SetName(QStringLiteral("Table_") + name.Text);
+    if (TVlConnectionCS* connection = e.SQLConnection())
+        table->SetConnection(connection);
+    table->DataSet().SetCommandText(args.Get(1).Text);
+    TVlSimpleDataSet& opened = *table;
+    RegisterAndOpen(e, name.Text, table.release(), opened.DataSet(), params, nullptr);
 }
 
 TFieldDef ColumnOfType(TBuiltinCall& e, const TEvalVariable& field)
@@ -201,6 +235,9 @@ void TbTamano(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
     if (auto* query = dynamic_cast<TVlQueryCS*>(&table)) {
         const TDataBusy busy;
         count = VlRecordCountCS(*query);
+    } else if (auto* simple = dynamic_cast<TVlSimpleDataSet*>(&table)) {
+        const TDataBusy busy;
+        count = VlRecordCountCS(*simple);
     }
     else if (dynamic_cast<TVlMemQuery*>(&table) || dynamic_cast<TExtQuery*>(&table))
         count = table.RecordCount();
@@ -329,6 +366,7 @@ void TbQuita(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
 }
 
 constexpr TBuiltinEntry kBuiltins[] = {
+    {"TbTablaSQL", TbTablaSQL},
     {"TbConsultaSQL", TbConsultaSQL},
     {"TbCreaEnMemoria", TbCreaEnMemoria},
     {"TbCierra", TbCierra},

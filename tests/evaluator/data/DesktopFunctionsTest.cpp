@@ -239,10 +239,10 @@ TEST_F(DesktopFunctions, AHostNamingAFolderReachesIt)
     EXPECT_TRUE(RunOutcome(evaluator, QStringLiteral("ConsultaCampo('select 1')")).startsWith(QStringLiteral("exception: ")));
 }
 
-TEST_F(DesktopFunctions, TablesOfTheHostStillNeedTheClientServerLayer)
+TEST_F(DesktopFunctions, EditableTablesNeedAClientServerHost)
 {
     RunDesktopCases({
-        {"TbTablaSQL", "TbTablaSQL('t'; 'select 1')", "error 13: Función no disponible"},
+        {"TbTablaSQL", "TbTablaSQL('t'; 'select 1')", "exception: Error interno: no implementado"},
     });
 }
 

@@ -120,6 +120,33 @@ TEST(TableFunctions, MemoryTables)
     }, evaluator.get());
 }
 
+TEST(TableFunctions, EditableTablesWriteEachPostedChangeToTheServer)
+{
+    const TDataScripts scripts;
+    const auto evaluator = scripts.NewEvaluator();
+    const QString path = scripts.Database().Path();
+    RunDataCases(scripts, {
+        {"open", "TbTablaSQL('t'; 'select id, nombre from clientes order by id')", ""},
+        {"its rows", "TbTamaño('t')", "3"},
+        {"a second attachment", qPrintable(QStringLiteral("ConectaSQL('c'; '%1')").arg(path)), ""},
+        {"modify", "TbPrimero('t'); TbModifica('t'; #[nombre: 'ANABEL']); TbActual('t').nombre", "ANABEL"},
+        {"the server has it", "ConsultaCampo('select nombre from clientes where id = 1'; 'c')", "ANABEL"},
+        {"append", "TbAñade('t'; #[id: 4; nombre: 'EVA']); ConsultaCampo('select nombre from clientes where id = 4'; 'c')", "EVA"},
+        {"remove", "TbUltimo('t'); TbQuita('t'); ConsultaCuantos('select id from clientes where id = 4'; 'c')", "0"},
+        {"another user changes a row", "EjecutarSQL(\"update clientes set nombre = 'LUISA' where id = 2\"; 'c')", "1"},
+        {"a change to that row is refused", "TbPrimero('t'); TbSiguiente('t'); TbModifica('t'; #[nombre: 'LUIS MARIA'])",
+            "exception: Record changed by another user"},
+        {"and the other's change stays", "ConsultaCampo('select nombre from clientes where id = 2'; 'c')", "LUISA"},
+        {"parameters", "TbTablaSQL('p'; 'select id from clientes where id > :id order by id'; #(1)); TbTamaño('p')", "2"},
+        {"a name taken", "TbTablaSQL('p'; 'select 1 from rdb$$database')", "error 2: Ya existe un objeto de nombre 'table$p'"},
+        {"a statement that fails", "TbTablaSQL('mal'; 'select x from nada')",
+            "exception: Dynamic SQL Error\nSQL error code = -204\nTable unknown\nNADA\nAt line 1, column 15"},
+        {"is not left registered", "TbTablaSQL('mal'; 'select 1 from rdb$$database'); TbTamaño('mal')", "1"},
+        {"parameters are a list or a record", "TbTablaSQL('n'; 'select 1 from rdb$$database'; 'c')",
+            "error 10: Error de tipo: se esperaba una lista o un registro, se encontró un texto"},
+    }, evaluator.get());
+}
+
 TEST(TableFunctions, TheQueryTablesCanNotBeEdited)
 {
     const TDataScripts scripts;
