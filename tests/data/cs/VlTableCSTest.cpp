@@ -342,6 +342,22 @@ TEST(VlTableCS, Messages)
     EXPECT_EQ(message([&] { table.FindPrimaryKey({ Int(1), Int(2) }); }),
         QStringLiteral("Clientes.FindPrimaryKey espera 1 valor(es)"));
     EXPECT_FALSE(table.IsSequenced());
+    EXPECT_EQ(VlDataSetTableName(table), QStringLiteral("T"));
+}
+
+// A long jump passes many keys; the window statement names only the
+// window's worth, the ones at the target.
+TEST(VlTableCS, KeyListIsCappedAtTheWindow)
+{
+    for (const int distance : { 30, -30 }) {
+        TFixture f(QStringLiteral("ID"), QString(), vlOn);
+        if (distance < 0)
+            f.table.Last();
+        f.table.MoveBy(distance);
+        EXPECT_EQ(f.Id(), distance > 0 ? 31 : 10) << distance;
+        EXPECT_EQ(f.table.DataSet().CommandText().count(QStringLiteral("ID=:par")), kWindow) << distance;
+        EXPECT_EQ(f.table.RecordCount(), kWindow) << distance;
+    }
 }
 
 TEST(VlTableCS, SmallTableAfterLastMovesWithoutTheServer)
