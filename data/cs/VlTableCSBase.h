@@ -29,7 +29,8 @@ public:
     void SetMasterValues(const TVlValueArray& v);
     // The browsing order on the server (";"-separated); the key completes it.
     QString IndexFieldNames() const { return indexFields_.join(QLatin1Char(';')); }
-    virtual void SetIndexFieldNames(const QString& v);
+    // Hides the client dataset's local index: call it on the table.
+    void SetIndexFieldNames(const QString& v);
 
     const QStringList& KeyFields() const { return keyFields_; }
     const QStringList& MasterFields() const { return masterFields_; }
