@@ -7,7 +7,8 @@
 //   table_cs_bench [runs] [database]
 //
 // The database is created once (about 15 s) and reused: by default
-// $TMPDIR/diz-table-cs-bench.fdb.
+// $TMPDIR/diz-table-cs-bench.fdb. It has the indexes each order needs:
+// ascending and descending on CODIGO and on (NOMBRE, CODIGO).
 #include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlTableCS.h"
 #include "data/sql/FirebirdDriver.h"
@@ -101,6 +102,13 @@ int main(int argc, char** argv)
         Exec(raw, QStringLiteral("create index CLIENTES_NOMBRE on CLIENTES (NOMBRE, CODIGO)"));
     } else {
         raw.Connect(params);
+    }
+    // Backward scans read the keys in descending order: without a
+    // descending index Firebird sorts every record before the position.
+    if (SqlRows(raw, QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'CLIENTES_DESC'"))[0][0].ToInt()
+        == 0) {
+        Exec(raw, QStringLiteral("create descending index CLIENTES_DESC on CLIENTES (CODIGO)"));
+        Exec(raw, QStringLiteral("create descending index CLIENTES_NOMBRE_DESC on CLIENTES (NOMBRE, CODIGO)"));
     }
 
     TVlConnectionCS connection;

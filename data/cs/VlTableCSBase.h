@@ -52,8 +52,6 @@ public:
     TUpdateMode UpdateMode() const { return Resolver().UpdateMode(); }
     void SetUpdateMode(TUpdateMode v) { Resolver().SetUpdateMode(v); }
     bool Opening() const { return opening_; }
-    // Record numbers mean nothing over a moving window.
-    bool IsSequenced() const { return false; }
 
     // The record count under the master values and the filter (a server
     // count: costs a scan of the table part).

@@ -341,7 +341,6 @@ TEST(VlTableCS, Messages)
         QStringLiteral("Error interno: TVlTableCS.SetRange no está soportado"));
     EXPECT_EQ(message([&] { table.FindPrimaryKey({ Int(1), Int(2) }); }),
         QStringLiteral("Clientes.FindPrimaryKey espera 1 valor(es)"));
-    EXPECT_FALSE(table.IsSequenced());
     EXPECT_EQ(VlDataSetTableName(table), QStringLiteral("T"));
 }
 
@@ -372,6 +371,38 @@ TEST(VlTableCS, SmallTableAfterLastMovesWithoutTheServer)
     EXPECT_EQ(f.table.MoveBy(5), 2);
     EXPECT_EQ(f.Id(), 3);
     EXPECT_EQ(f.connection->QueryCache().Requests(), requests);
+}
+
+// Master values fix the leading key field: only that part of the table.
+TEST(VlTableCS, MasterValuesLimitTheTable)
+{
+    for (const TVlOnOffAuto optimize : { vlOn, vlOff }) {
+        TFbTestDatabase db(kSchema);
+        auto connection = Connect(db);
+        auto other = db.Attach();
+        TVlTableCS table;
+        table.SetConnection(connection.get());
+        table.SetTableName(QStringLiteral("T"));
+        table.SetKeyFieldNames(QStringLiteral("GRUPO;ID"));
+        table.SetMasterFieldNames(QStringLiteral("GRUPO"));
+        table.SetMasterValues({ Int(1) });
+        table.SetIndexFieldNames(QStringLiteral("NOMBRE"));
+        table.SetOptimize(optimize);
+        TGrid grid(table, 3);
+        table.Open();
+        std::vector<int> expected;
+        for (const auto& row : SqlRows(*other, QStringLiteral("select ID from T where GRUPO = 1 order by NOMBRE, ID")))
+            expected.push_back(int(row[0].ToInt()));
+        std::vector<int> ids;
+        for (table.First(); !table.Eof(); table.Next())
+            ids.push_back(int(table.FieldByName(QStringLiteral("ID")).AsInteger()));
+        EXPECT_EQ(ids, expected) << optimize;
+        std::vector<int> back;
+        for (table.Last(); !table.Bof(); table.Prior())
+            back.insert(back.begin(), int(table.FieldByName(QStringLiteral("ID")).AsInteger()));
+        EXPECT_EQ(back, expected) << optimize;
+        EXPECT_EQ(table.RecordCountCS(), int(expected.size())) << optimize;
+    }
 }
 
 TEST(VlTableCS, RecordCountUnderTheFilter)
