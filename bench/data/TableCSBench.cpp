@@ -107,8 +107,10 @@ int main(int argc, char** argv)
     // descending index Firebird sorts every record before the position.
     if (SqlRows(raw, QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'CLIENTES_DESC'"))[0][0].ToInt()
         == 0) {
+        raw.StartTransaction();
         Exec(raw, QStringLiteral("create descending index CLIENTES_DESC on CLIENTES (CODIGO)"));
         Exec(raw, QStringLiteral("create descending index CLIENTES_NOMBRE_DESC on CLIENTES (NOMBRE, CODIGO)"));
+        raw.Commit();
     }
 
     TVlConnectionCS connection;

@@ -4,6 +4,7 @@
 #include "data/sql/SqlDriver.h"
 #include "framework/core/Exceptions.h"
 #include "tests/common/FirebirdTestSupport.h"
+#include "tests/common/VlValueSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,6 @@ const QString kSchema = QStringLiteral(
     "i = i + 1; end end");
 
 constexpr int kWindow = 5;
-
-TVlValue Int(int v)
-{
-    TVlValue value;
-    value.Kind = vkInteger;
-    value.AsInteger = v;
-    return value;
-}
-
-TVlValue Text(const QString& v)
-{
-    TVlValue value;
-    value.Kind = vkString;
-    value.AsString = v;
-    return value;
-}
 
 // A grid's worth of rows asked through a data link, as a grid does.
 struct TGrid {
@@ -181,7 +166,7 @@ TEST(VlTableCS, EmptyTableAndAFilterMatchingNothing)
         f.table.Prior();
         f.table.Refresh();
         EXPECT_TRUE(f.table.IsEmpty());
-        EXPECT_FALSE(f.table.FindPrimaryKey({ Int(1) }));
+        EXPECT_FALSE(f.table.FindPrimaryKey({ VlInt(1) }));
         EXPECT_EQ(f.WalkForward(), std::vector<int>());
     }
 }
@@ -190,33 +175,33 @@ TEST(VlTableCS, KeySearchAndNearest)
 {
     TFixture f(QStringLiteral("ID"), QStringLiteral("NOMBRE"));
     const std::vector<int> order = f.Server(QStringLiteral("order by NOMBRE, ID"));
-    EXPECT_TRUE(f.table.FindPrimaryKey({ Int(order[25]) }));
+    EXPECT_TRUE(f.table.FindPrimaryKey({ VlInt(order[25]) }));
     EXPECT_EQ(f.Id(), order[25]);
     // Neighbours come from the window built around it.
     f.table.Next();
     EXPECT_EQ(f.Id(), order[26]);
     f.table.MoveBy(-2);
     EXPECT_EQ(f.Id(), order[24]);
-    EXPECT_FALSE(f.table.FindPrimaryKey({ Int(999) }));
+    EXPECT_FALSE(f.table.FindPrimaryKey({ VlInt(999) }));
     EXPECT_EQ(f.Id(), order[24]);
     // A null name in the middle of the order, found through "is null".
-    EXPECT_TRUE(f.table.FindPrimaryKey({ Int(14) }));
+    EXPECT_TRUE(f.table.FindPrimaryKey({ VlInt(14) }));
     EXPECT_EQ(f.Id(), 14);
     EXPECT_TRUE(f.table.FieldByName(QStringLiteral("NOMBRE")).IsNull());
 
     // The nearest: the first name at or after "N15".
     const auto nearest = f.Server(QStringLiteral("where NOMBRE >= 'N15' order by NOMBRE, ID"));
-    EXPECT_TRUE(f.table.LocateKeyValues({ Text(QStringLiteral("N15")) }));
+    EXPECT_TRUE(f.table.LocateKeyValues({ VlText(QStringLiteral("N15")) }));
     EXPECT_EQ(f.Id(), nearest.front());
     // Past every name: the last record.
-    EXPECT_FALSE(f.table.LocateKeyValues({ Text(QStringLiteral("ZZZ")) }));
+    EXPECT_FALSE(f.table.LocateKeyValues({ VlText(QStringLiteral("ZZZ")) }));
     EXPECT_EQ(f.Id(), order.back());
 }
 
 TEST(VlTableCS, RefreshKeepsThePositionAndShowsOtherUsersChanges)
 {
     TFixture f;
-    ASSERT_TRUE(f.table.FindPrimaryKey({ Int(20) }));
+    ASSERT_TRUE(f.table.FindPrimaryKey({ VlInt(20) }));
     f.other->Prepare(QStringLiteral("update T set NOMBRE = 'cambiado' where ID = 20"))->Execute({});
     f.table.Refresh();
     EXPECT_EQ(f.Id(), 20);
@@ -267,7 +252,7 @@ TEST(VlTableCS, RowsChangingUnderItBetweenWindows)
 TEST(VlTableCS, EditsAndDeletesGoToTheServer)
 {
     TFixture f;
-    ASSERT_TRUE(f.table.FindPrimaryKey({ Int(30) }));
+    ASSERT_TRUE(f.table.FindPrimaryKey({ VlInt(30) }));
     f.table.Edit();
     f.table.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("Ana"));
     f.table.Post();
@@ -291,7 +276,7 @@ TEST(VlTableCS, EditsAndDeletesGoToTheServer)
 TEST(VlTableCS, OrderAndFilterChangesWhileOpen)
 {
     TFixture f;
-    ASSERT_TRUE(f.table.FindPrimaryKey({ Int(17) }));
+    ASSERT_TRUE(f.table.FindPrimaryKey({ VlInt(17) }));
     f.table.SetIndexFieldNames(QStringLiteral("NOMBRE;ID"));
     EXPECT_EQ(f.table.OrderFields(), QStringList { QStringLiteral("NOMBRE") });
     EXPECT_EQ(f.Id(), 17);
@@ -339,7 +324,7 @@ TEST(VlTableCS, Messages)
     EXPECT_EQ(message([&] { table.FindKey({ 1 }); }), QStringLiteral("Error interno: TVlTableCS.FindKey no está soportado"));
     EXPECT_EQ(message([&] { table.SetRange({ 1 }, { 2 }); }),
         QStringLiteral("Error interno: TVlTableCS.SetRange no está soportado"));
-    EXPECT_EQ(message([&] { table.FindPrimaryKey({ Int(1), Int(2) }); }),
+    EXPECT_EQ(message([&] { table.FindPrimaryKey({ VlInt(1), VlInt(2) }); }),
         QStringLiteral("Clientes.FindPrimaryKey espera 1 valor(es)"));
     EXPECT_EQ(VlDataSetTableName(table), QStringLiteral("T"));
 }
@@ -385,7 +370,7 @@ TEST(VlTableCS, MasterValuesLimitTheTable)
         table.SetTableName(QStringLiteral("T"));
         table.SetKeyFieldNames(QStringLiteral("GRUPO;ID"));
         table.SetMasterFieldNames(QStringLiteral("GRUPO"));
-        table.SetMasterValues({ Int(1) });
+        table.SetMasterValues({ VlInt(1) });
         table.SetIndexFieldNames(QStringLiteral("NOMBRE"));
         table.SetOptimize(optimize);
         TGrid grid(table, 3);

@@ -1,34 +1,10 @@
 #include "data/cs/VlTableSql.h"
 #include "framework/core/Exceptions.h"
+#include "tests/common/VlValueSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TVlValue Int(int v)
-{
-    TVlValue value;
-    value.Kind = vkInteger;
-    value.AsInteger = v;
-    value.AsString = QString::number(v);
-    return value;
-}
-
-TVlValue Text(const QString& v)
-{
-    TVlValue value;
-    value.Kind = vkString;
-    value.AsString = v;
-    return value;
-}
-
-TVlValue Null()
-{
-    TVlValue value;
-    value.Kind = vkString;
-    value.IsNull = true;
-    return value;
-}
 
 TVlTableSqlSettings Clients()
 {
@@ -174,26 +150,26 @@ TEST(VlTableSqlTest, SeekConditions)
     TVlTableSqlSettings nullFree = ByName();
     nullFree.NullInfo.insert(QStringLiteral("NOMBRE"), false);
     const TCase cases[] = {
-        { "one field forward", Clients(), { Int(7) }, ">", false, { "CODIGO>:par0" } },
-        { "compound forward, nearest last", ByName(), { Text("GIL"), Int(7) }, ">", false,
+        { "one field forward", Clients(), { VlInt(7) }, ">", false, { "CODIGO>:par0" } },
+        { "compound forward, nearest last", ByName(), { VlText("GIL"), VlInt(7) }, ">", false,
             { "NOMBRE>:par0", "NOMBRE=:par0 and CODIGO>:par1" } },
-        { "compound at-or-after: strict before the last", ByName(), { Text("GIL"), Int(7) }, ">=", false,
+        { "compound at-or-after: strict before the last", ByName(), { VlText("GIL"), VlInt(7) }, ">=", false,
             { "NOMBRE>:par0", "NOMBRE=:par0 and CODIGO>=:par1" } },
-        { "compound backward, nullable order field", ByName(), { Text("GIL"), Int(7) }, "<", false,
+        { "compound backward, nullable order field", ByName(), { VlText("GIL"), VlInt(7) }, "<", false,
             { "(NOMBRE<:par0 or NOMBRE is null)", "NOMBRE=:par0 and CODIGO<:par1" } },
-        { "null order value backward: nothing before null", ByName(), { Null(), Int(7) }, "<", false,
+        { "null order value backward: nothing before null", ByName(), { VlNull(), VlInt(7) }, "<", false,
             { "NOMBRE<>NOMBRE", "NOMBRE is null and CODIGO<:par1" } },
-        { "null order value forward", ByName(), { Null(), Int(7) }, ">", false,
+        { "null order value forward", ByName(), { VlNull(), VlInt(7) }, ">", false,
             { "NOMBRE is not null", "NOMBRE is null and CODIGO>:par1" } },
-        { "null alone at or after: every record", ByName(), { Null() }, ">=", false, { "1=1" } },
-        { "null alone at or before", ByName(), { Null() }, "<=", false, { "NOMBRE is null" } },
-        { "empty text means null", ByName(), { Text(""), Int(3) }, ">", true,
+        { "null alone at or after: every record", ByName(), { VlNull() }, ">=", false, { "1=1" } },
+        { "null alone at or before", ByName(), { VlNull() }, "<=", false, { "NOMBRE is null" } },
+        { "empty text means null", ByName(), { VlText(""), VlInt(3) }, ">", true,
             { "NOMBRE>:par0", "(NOMBRE=:par0 or NOMBRE is null) and CODIGO>:par1" } },
-        { "empty text on a null-free field", nullFree, { Text(""), Int(3) }, ">", true,
+        { "empty text on a null-free field", nullFree, { VlText(""), VlInt(3) }, ">", true,
             { "NOMBRE>:par0", "NOMBRE=:par0 and CODIGO>:par1" } },
-        { "nulls not supported", noNulls, { Null(), Int(7) }, "<", false,
+        { "nulls not supported", noNulls, { VlNull(), VlInt(7) }, "<", false,
             { "NOMBRE<:par0", "NOMBRE=:par0 and CODIGO<:par1" } },
-        { "prefix only", ByName(), { Text("GIL") }, ">=", false, { "NOMBRE>=:par0" } },
+        { "prefix only", ByName(), { VlText("GIL") }, ">=", false, { "NOMBRE>=:par0" } },
     };
     for (const TCase& c : cases) {
         const TVlSeekCondition where = TVlTableSql(c.settings).GetWhere(c.values, c.op, c.emptyMeansNull);
@@ -209,12 +185,12 @@ TEST(VlTableSqlTest, MasterPartsAndNumbering)
     s.KeyFields = QStringList { QStringLiteral("EMP"), QStringLiteral("NUM") };
     s.NullInfo.insert(QStringLiteral("NUM"), false);
     const TVlTableSql sql(s);
-    const TVlSeekCondition where = sql.GetWhere({ Int(1), Int(9) }, QStringLiteral(">"), false, 4);
+    const TVlSeekCondition where = sql.GetWhere({ VlInt(1), VlInt(9) }, QStringLiteral(">"), false, 4);
     EXPECT_EQ(where.Master, QStringLiteral("EMP=:par4"));
     EXPECT_EQ(where.Full(), QStringLiteral("EMP=:par4 and ( NUM>:par5 )"));
-    EXPECT_EQ(sql.MasterCondition({ Int(1) }), QStringLiteral("EMP=:par0"));
-    EXPECT_EQ(sql.MasterCondition({ Null() }), QStringLiteral("EMP is null"));
-    EXPECT_EQ(sql.PrimaryKeyCondition({ Null(), Int(2) }), QStringLiteral("EMP is null and NUM=:par1"));
+    EXPECT_EQ(sql.MasterCondition({ VlInt(1) }), QStringLiteral("EMP=:par0"));
+    EXPECT_EQ(sql.MasterCondition({ VlNull() }), QStringLiteral("EMP is null"));
+    EXPECT_EQ(sql.PrimaryKeyCondition({ VlNull(), VlInt(2) }), QStringLiteral("EMP is null and NUM=:par1"));
 }
 
 TEST(VlTableSqlTest, KeyEnumerationSkipsOrderFieldsAndSortsByExpressions)
@@ -223,12 +199,12 @@ TEST(VlTableSqlTest, KeyEnumerationSkipsOrderFieldsAndSortsByExpressions)
     s.FieldTypes.insert(QStringLiteral("NOMBRE"), ftString);
     s.FieldTypes.insert(QStringLiteral("CODIGO"), ftInteger);
     const TVlTableSql sql(s);
-    EXPECT_EQ(sql.KeyEnumeration({ { Text("A"), Int(1) }, { Null(), Int(2) } }),
+    EXPECT_EQ(sql.KeyEnumeration({ { VlText("A"), VlInt(1) }, { VlNull(), VlInt(2) } }),
         QStringLiteral("CODIGO=:par1 or CODIGO=:par3"));
     EXPECT_EQ(sql.EnumerationOrder(), QStringLiteral("NOMBRE||'',CODIGO+0"));
     TVlTableSqlSettings k = Clients();
     k.KeyFields = QStringList { QStringLiteral("A"), QStringLiteral("B") };
-    EXPECT_EQ(TVlTableSql(k).KeyEnumeration({ { Int(1), Null() }, { Int(2), Int(3) } }),
+    EXPECT_EQ(TVlTableSql(k).KeyEnumeration({ { VlInt(1), VlNull() }, { VlInt(2), VlInt(3) } }),
         QStringLiteral("A=:par0 and B is null or A=:par2 and B=:par3"));
     // Unknown types keep the plain name.
     EXPECT_EQ(TVlTableSql(k).EnumerationOrder(), QStringLiteral("A,B"));
@@ -246,15 +222,15 @@ TEST(VlTableSqlTest, RangeWindowsBoundTheLeadingField)
         QString expected;
     };
     const TCase cases[] = {
-        { "one field: no extra bound; a key that may hold nulls", Clients(), { Int(10) }, ">=", { Int(99) }, "<=",
+        { "one field: no extra bound; a key that may hold nulls", Clients(), { VlInt(10) }, ">=", { VlInt(99) }, "<=",
             "(CODIGO>=:par0) and ((CODIGO<=:par1 or CODIGO is null))" },
-        { "compound: leading bounds first", ByName(), { Text("A"), Int(1) }, ">=", { Text("C"), Int(2) }, "<=",
+        { "compound: leading bounds first", ByName(), { VlText("A"), VlInt(1) }, ">=", { VlText("C"), VlInt(2) }, "<=",
             "NOMBRE>=:par0 and (NOMBRE<=:par2 or NOMBRE is null) and "
             "(NOMBRE>:par0 or NOMBRE=:par0 and CODIGO>=:par1) and "
             "((NOMBRE<:par2 or NOMBRE is null) or NOMBRE=:par2 and CODIGO<=:par3)" },
-        { "compound, lower only, null leading value gives no bound", ByName(), { Null(), Int(1) }, ">", {}, "",
+        { "compound, lower only, null leading value gives no bound", ByName(), { VlNull(), VlInt(1) }, ">", {}, "",
             "(NOMBRE is not null or NOMBRE is null and CODIGO>:par1)" },
-        { "compound, upper only", ByName(), {}, "", { Text("C"), Int(2) }, "<",
+        { "compound, upper only", ByName(), {}, "", { VlText("C"), VlInt(2) }, "<",
             "(NOMBRE<=:par0 or NOMBRE is null) and ((NOMBRE<:par0 or NOMBRE is null) or NOMBRE=:par0 and CODIGO<:par1)" },
     };
     for (const TCase& c : cases)
