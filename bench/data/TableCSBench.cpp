@@ -132,17 +132,27 @@ int main(int argc, char** argv)
         std::vector<double> nextAt;
         std::vector<double> rawAt;
         for (const int row : { 10, 500000, 999990 }) {
-            // Next from the window's last record, prior from its first.
+            // A step across the window's edge: next lands on the row from the
+            // window before it (at the start on row 100: row 10 lies in the
+            // first window); prior leaves the first record of the window
+            // that begins after the row (at the end, of the last window).
+            const int nextRow = std::max(row, kPage + 10);
             const double next = Median(Time(
                 runs,
                 [&] {
-                    table.FindPrimaryKey({ Int(row - kPage) });
+                    table.FindPrimaryKey({ Int(nextRow - kPage) });
                     table.MoveBy(kPage - 1);
                 },
                 [&] { table.Next(); }));
-            const double prior = Median(Time(runs, [&] { table.FindPrimaryKey({ Int(row) }); }, [&] { table.Prior(); }));
+            const double prior = Median(Time(
+                runs,
+                [&] {
+                    table.FindPrimaryKey({ Int(row + 1) });
+                    table.MoveBy(1 - table.RecNo());
+                },
+                [&] { table.Prior(); }));
             const double search = Median(Time(runs, [&] { table.First(); }, [&] { table.FindPrimaryKey({ Int(row) }); }));
-            const double page = Median(Time(runs, nullptr, [&] { FetchAll(*keyset, { row }); }));
+            const double page = Median(Time(runs, nullptr, [&] { FetchAll(*keyset, { std::min(row, kRows - kPage) }); }));
             const auto offset = raw.Prepare(QStringLiteral("select first 90 skip %1 * from CLIENTES order by CODIGO").arg(row));
             const double skip = Median(Time(optimize == vlOff ? 3 : 1, nullptr, [&] { FetchAll(*offset, {}); }));
             std::printf("%-8s %-10d %10.0f %10.0f %10.0f %10.0f %10.0f\n", optimize == vlOff ? "off" : "on", row, next,

@@ -321,6 +321,10 @@ TEST(VlTableCS, Messages)
     table.SetMasterFieldNames(QString());
     table.SetKeyFieldNames(QStringLiteral("ID"));
     table.Open();
+    EXPECT_EQ(message([&] { table.SetTableName(QStringLiteral("OTRA")); }),
+        QStringLiteral("Clientes: no se puede cambiar con el dataset abierto"));
+    EXPECT_EQ(message([&] { table.SetKeyFieldNames(QStringLiteral("NOMBRE")); }),
+        QStringLiteral("Clientes: no se puede cambiar con el dataset abierto"));
     EXPECT_EQ(message([&] { table.FindKey({ 1 }); }), QStringLiteral("Error interno: TVlTableCS.FindKey no está soportado"));
     EXPECT_EQ(message([&] { table.SetRange({ 1 }, { 2 }); }),
         QStringLiteral("Error interno: TVlTableCS.SetRange no está soportado"));
