@@ -58,6 +58,29 @@ private:
     TDataSet& dataSet_;
 };
 
+// A value as the field holds it.
+TVlValue ValueForField(const TField& field, const TVariant& v)
+{
+    TVlValue value;
+    value.Kind = VlFieldValue(field).Kind;
+    if (v.IsEmpty()) {
+        value.IsNull = true;
+        return value;
+    }
+    switch (value.Kind) {
+    case vkInteger: value.AsInteger = std::int32_t(v.ToInt()); break;
+    case vkFloat:
+    case vkDateTime: value.AsFloat = v.ToDouble(); break;
+    case vkBoolean: value.AsBoolean = v.ToBool(); break;
+    case vkString:
+    case vkObject:
+        value.Kind = vkString;
+        value.AsString = v.ToString();
+        break;
+    }
+    return value;
+}
+
 } // namespace
 
 // The records a scan passed, nearest first, the farthest window's worth
@@ -514,6 +537,23 @@ bool TVlTableCS::LocateKeyValues(const TVlValueArray& values, bool emptyMeansNul
     }
     TControlsOff off(*this);
     return MoveTo(tuple, 0, -1) >= 0;
+}
+
+void TVlTableCS::FindNearest(const std::vector<TVariant>& values)
+{
+    CheckBrowseMode();
+    const QStringList key = Sql().SortKey();
+    if (values.size() > size_t(key.size()))
+        RaiseInternalError(QStringLiteral("TVlTableCS.TranslateFieldValues"));
+    TVlValueArray converted;
+    for (size_t i = 0; i < values.size(); ++i)
+        converted.push_back(ValueForField(FieldByName(key[qsizetype(i)]), values[i]));
+    DoBeforeScroll();
+    {
+        TControlsOff off(*this);
+        LocateKeyValues(converted, false);
+    }
+    DoAfterScroll();
 }
 
 void TVlTableCS::SetBufferCount(int count)

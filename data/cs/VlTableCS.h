@@ -38,6 +38,9 @@ public:
     // Positions on the first record whose sort key is at or after the
     // values (a prefix of the sort key with master).
     bool LocateKeyValues(const TVlValueArray& values, bool emptyMeansNull = false);
+    // The nearest record to values of the sort key with master, taken as
+    // the fields' types.
+    void FindNearest(const std::vector<TVariant>& values) override;
     // The current record's values of the sort key with master.
     TVlValueArray CurrentTuple() const;
 

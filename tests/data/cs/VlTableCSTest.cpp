@@ -193,6 +193,13 @@ TEST(VlTableCS, KeySearchAndNearest)
     const auto nearest = f.Server(QStringLiteral("where NOMBRE >= 'N15' order by NOMBRE, ID"));
     EXPECT_TRUE(f.table.LocateKeyValues({ VlText(QStringLiteral("N15")) }));
     EXPECT_EQ(f.Id(), nearest.front());
+    f.table.First();
+    f.table.FindNearest({ QStringLiteral("N15") });
+    EXPECT_EQ(f.Id(), nearest.front());
+    // After every N15 record: the first name past it.
+    f.table.FindNearest({ QStringLiteral("N15"), 1000 });
+    EXPECT_EQ(f.Id(), f.Server(QStringLiteral("where NOMBRE > 'N15' order by NOMBRE, ID")).front());
+    EXPECT_THROW(f.table.FindNearest({ QStringLiteral("N15"), 1, 2 }), EVlException);
     // Past every name: the last record.
     EXPECT_FALSE(f.table.LocateKeyValues({ VlText(QStringLiteral("ZZZ")) }));
     EXPECT_EQ(f.Id(), order.back());
