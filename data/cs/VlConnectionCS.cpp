@@ -4,6 +4,7 @@
 #include "data/sql/SqlDriverRegistry.h"
 #include "data/cs/VlDBError.h"
 #include "data/cs/VlQueryCS.h"
+#include "data/cs/VlTableCSBase.h"
 #include "framework/core/DateFormat.h"
 
 #include <algorithm>
@@ -426,4 +427,9 @@ QString VlPrimaryKeyFields(const QString& tableName, TVlConnectionCS* connection
         .join(QLatin1Char(';'));
 }
 
-QString VlDataSetTableName(const TClientDataSet& dataSet) { return dataSet.Name().toUpper(); }
+QString VlDataSetTableName(const TClientDataSet& dataSet)
+{
+    if (const auto* table = dynamic_cast<const TVlTableCSBase*>(&dataSet))
+        return table->TableName().toUpper();
+    return dataSet.Name().toUpper();
+}

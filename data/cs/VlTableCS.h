@@ -1,0 +1,99 @@
+// A server table browsed through a window of about BufferCount records
+// (keyset paging): every statement is ordered by the sort key (master
+// fields, order fields, the rest of the key), so a key tuple is a position
+// and "the next n records after it" is a plain condition. Moves inside the
+// window never reach the server.
+//
+//   closed --Open--> first window (BofReached; EofReached when it is all)
+//   browse --move out of the window--> scans from the current tuple
+//          (key columns only, one conjunct at a time, nearest first)
+//          --> one window statement (a key range, or with Optimize the
+//          collected keys) --> positioned on the target
+//   browse --Post/Delete--> written through the resolver, window rebuilt
+//          around the saved keys
+#pragma once
+
+#include "data/cs/VlTableCSBase.h"
+
+#include <deque>
+
+class TVlTableCS : public TVlTableCSBase {
+public:
+    TVlTableCS();
+    ~TVlTableCS() override;
+
+    bool BofReached() const { return bofReached_; }
+    bool EofReached() const { return eofReached_; }
+    // "*" or the explicit column list of the window statement.
+    const QString& SelectList() const { return selectList_; }
+
+    void First() override;
+    void Last() override;
+    int MoveBy(int distance) override;
+    void Refresh() override;
+    void Append() override;
+
+    // Positions on the record with exactly these key values.
+    bool FindPrimaryKey(const TVlValueArray& keyValues);
+    // Positions on the first record whose sort key is at or after the
+    // values (a prefix of the sort key with master).
+    bool LocateKeyValues(const TVlValueArray& values, bool emptyMeansNull = false);
+    // The nearest record to values of the sort key with master, taken as
+    // the fields' types.
+    void FindNearest(const std::vector<TVariant>& values) override;
+    // The current record's values of the sort key with master.
+    TVlValueArray CurrentTuple() const;
+
+    // The local key and range machinery means nothing over a window.
+    void SetKey() override;
+    void EditKey() override;
+    bool GotoKey() override;
+    void GotoNearest() override;
+    bool FindKey(const std::vector<TVariant>& values) override;
+    void SetRangeStart() override;
+    void SetRangeEnd() override;
+    void EditRangeStart() override;
+    void EditRangeEnd() override;
+    void ApplyRange() override;
+    void CancelRange() override;
+    void SetRange(const std::vector<TVariant>& start, const std::vector<TVariant>& end) override;
+    void SetFilterOptions(int v) override;
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    void DoAfterOpen() override;
+    void SetBufferCount(int count) override;
+    void DoAfterPost() override;
+    void DoAfterCancel() override;
+    void BeforeDeleteHook() override;
+    void AfterDeleteHook() override;
+    void PrepareInternalFields() override;
+    void Reopen() override;
+    void OrderChanged() override;
+    void FilterChanged() override;
+
+private:
+    struct TScan;
+    [[noreturn]] void Unsupported(const QString& operation) const;
+    TScan Scan(const TVlValueArray& v, int n, const QString& op, bool forward);
+    int MoveTo(const TVlValueArray& v, int distance, int target);
+    void LoadWindow(const std::deque<TVlValueArray>& keys);
+    void LoadFirstWindow();
+    void Refill(const QString& sql, const TVlValueArray& values);
+    void ComputeNullInfo(bool recheck);
+    void NoteNullsAfterPost();
+    bool PositionOn(const TVlValueArray& v, int nearestIndex);
+    QString ComputeSelectList() const;
+    void RunPendingRefetch();
+
+    bool bofReached_ = true;
+    bool eofReached_ = true;
+    bool refetchPending_ = false;
+    bool reopening_ = false;
+    bool notNullRead_ = false;
+    TVlValueArray savedKeys_;
+    int savedIndex_ = -1;
+    QString selectList_;
+    QStringList notNullColumns_;
+};
