@@ -27,6 +27,8 @@ public:
     // "*" or the explicit column list of the window statement.
     const QString& SelectList() const { return selectList_; }
 
+    // Records are known by key, not by number.
+    bool IsSequenced() const override { return false; }
     void First() override;
     void Last() override;
     int MoveBy(int distance) override;

@@ -147,6 +147,8 @@ TEST(VlTableCS, MovesInsideTheWindowNeverReachTheServer)
     f.table.Next();
     EXPECT_GT(f.connection->QueryCache().Requests(), requests);
     EXPECT_EQ(f.Id(), 6);
+    // A record number would only count inside the window.
+    EXPECT_FALSE(f.table.IsSequenced());
 }
 
 TEST(VlTableCS, EmptyTableAndAFilterMatchingNothing)
