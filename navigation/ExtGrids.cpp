@@ -1229,7 +1229,7 @@ QVariant TExtDBGrid::ReadAt(int slot, const std::function<QVariant()>& read) con
 void TExtDBGrid::AutoOpenDataSet()
 {
     TDataSet* ds = DataSet();
-    if (ds && !ds->Active() && ds->AutoOpen())
+    if (ds && !ds->Active() && !ds->Opening() && ds->AutoOpen())
         Guarded([&] { ds->Open(); });
 }
 

@@ -124,6 +124,8 @@ public:
 
     TDataSetState State() const { return state_; }
     bool Active() const { return state_ != dsInactive; }
+    // From BeforeOpen to AfterOpen: an open under way, not to be started again.
+    bool Opening() const { return opening_; }
     virtual void SetActive(bool v);
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
@@ -334,6 +336,7 @@ private:
     TDataSetState state_ = dsInactive;
     TRecordBuffer* tempBuffer_ = nullptr;
     bool autoOpen_ = false;
+    bool opening_ = false;
     bool autoCalcFields_ = true;
     bool readOnly_ = false;
     bool modified_ = false;

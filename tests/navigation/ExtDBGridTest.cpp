@@ -768,4 +768,26 @@ TEST(ExtDBGridAutoOpen, OpensOnShowButNotWhileTheWindowCloses)
     EXPECT_FALSE(table.Active()) << "not while the window is torn down";
 }
 
+TEST(ExtDBGridAutoOpen, ADatasetInTheMiddleOfOpeningIsNotOpenedAgain)
+{
+    TRowsProvider provider({{QStringLiteral("CODIGO"), ftInteger, 0, false}}, {{TVariant(1)}, {TVariant(2)}});
+    TClientDataSet table;
+    table.SetProvider(&provider);
+    table.SetAutoOpen(true);
+    TDataSource source;
+    source.SetDataSet(&table);
+    TExtDBGrid grid;
+    grid.SetDataSource(&source);
+    int opens = 0;
+    // Opening brings up the window that holds the grid.
+    table.SetBeforeOpen([&](TDataSet&) {
+        ++opens;
+        grid.show();
+    });
+    table.Open();
+    EXPECT_EQ(opens, 1);
+    EXPECT_TRUE(table.Active());
+    EXPECT_EQ(table.RecordCount(), 2);
+}
+
 } // namespace
