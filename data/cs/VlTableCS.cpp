@@ -43,21 +43,6 @@ private:
     TVlQueryCS* query_;
 };
 
-class TControlsOff {
-public:
-    explicit TControlsOff(TDataSet& dataSet)
-        : dataSet_(dataSet)
-    {
-        dataSet.DisableControls();
-    }
-    ~TControlsOff() { dataSet_.EnableControls(); }
-    TControlsOff(const TControlsOff&) = delete;
-    TControlsOff& operator=(const TControlsOff&) = delete;
-
-private:
-    TDataSet& dataSet_;
-};
-
 // A value as the field holds it.
 TVlValue ValueForField(const TField& field, const TVariant& v)
 {

@@ -356,4 +356,20 @@ private:
     TLifeToken<TDataSet> life_{this};
 };
 
+// Controls off for a scope: they hear one change at the end, however it ends.
+class TControlsOff {
+public:
+    explicit TControlsOff(TDataSet& dataSet)
+        : dataSet_(dataSet)
+    {
+        dataSet.DisableControls();
+    }
+    ~TControlsOff() { dataSet_.EnableControls(); }
+    TControlsOff(const TControlsOff&) = delete;
+    TControlsOff& operator=(const TControlsOff&) = delete;
+
+private:
+    TDataSet& dataSet_;
+};
+
 #undef DIZ_DATASET_EVENT
