@@ -2,9 +2,10 @@
 #include "navigation/ExtNavig.h"
 
 #include "framework/widgets/LoadPending.h"
-#include "resources/StringTable.h"
+#include "navigation/FunctionEdit.h"
 #include "tests/common/DataTestSupport.h"
 #include "tests/common/TestSupport.h"
+#include "tests/navigation/TestConfiguration.h"
 
 #include <QApplication>
 #include <QTest>
@@ -455,6 +456,52 @@ TEST_F(NavigatorTest, DestroyedSourceClearsTheLink)
     EXPECT_EQ(Enabled().Bits(), 0u);
     nav->BtnClick(nbFirst);
     EXPECT_EQ(clicks, std::vector{nbFirst});
+}
+
+TEST_F(NavigatorTest, ConfiguredShortCutsReachTheFormsControls)
+{
+    const int ctrlN = 'N' + 0x4000;
+    const int ctrlB = 'B' + 0x4000;
+    const int ctrlP = 'P' + 0x4000;
+    const TTestConfiguration config({"SHORTCUTNEXT=" + QString::number(ctrlN),
+        "SHORTCUTEDITSEARCH=" + QString::number(ctrlB), "IMPRIMIR=" + QString::number(ctrlP)});
+    auto* edit = new TFunctionEdit(window.get());
+    edit->move(4, 32);
+    edit->SetVisibleButtons({bvSearch});
+    int searches = 0;
+    edit->SetOnExecuteSearch([&](QObject*, TTipoElemento, TEditVerb, QString&, TDataSet*, bool, bool) { ++searches; });
+    auto* print = new TExtSpeedButton(window.get());
+    print->move(200, 32);
+    print->SetConfigSortCut(QStringLiteral("imprimir"));
+    int prints = 0;
+    print->SetOnClick([&](QObject*) { ++prints; });
+    edit->show();
+    print->show();
+    edit->setFocus();
+    QCoreApplication::processEvents();
+
+    GoTo(3);
+    EXPECT_FALSE(DispatchConfiguredShortCut(nullptr, window.get(), TShortCut(ctrlN))) << "no configuration, no shortcut";
+    EXPECT_EQ(Code(), 3);
+    EXPECT_TRUE(DispatchConfiguredShortCut(&config, window.get(), TShortCut(ctrlN)))
+        << "not the main navigator: its button carries the setting's name";
+    EXPECT_EQ(Code(), 4);
+    nav->SetMainNavigator(true);
+    EXPECT_TRUE(DispatchConfiguredShortCut(&config, window.get(), TShortCut(ctrlN)));
+    EXPECT_EQ(Code(), 5);
+    EXPECT_EQ(clicks, (std::vector{nbNext, nbNext}));
+
+    EXPECT_TRUE(DispatchConfiguredShortCut(&config, window.get(), TShortCut(ctrlB)));
+    EXPECT_EQ(searches, 1) << "the focused function edit's search verb";
+    EXPECT_TRUE(DispatchConfiguredShortCut(&config, window.get(), TShortCut(ctrlP)));
+    EXPECT_EQ(prints, 1);
+    EXPECT_FALSE(DispatchConfiguredShortCut(&config, window.get(), TShortCut('Q' + 0x4000)));
+
+    table.Last();
+    table.Next();
+    ASSERT_FALSE(nav->Button(nbNext)->isEnabled());
+    EXPECT_TRUE(DispatchConfiguredShortCut(&config, window.get(), TShortCut(ctrlN)));
+    EXPECT_EQ(clicks.size(), 2u) << "the key is taken, but a disabled button never runs, not even by its name";
 }
 
 } // namespace

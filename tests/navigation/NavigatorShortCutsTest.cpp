@@ -1,36 +1,12 @@
-// The configured shortcuts against a test configuration: the system itself
-// never creates the application configuration, so this stands in for one.
+// The configured shortcuts against a test configuration.
 #include "navigation/NavigatorShortCuts.h"
 
 #include "framework/core/VirtualKeys.h"
+#include "tests/navigation/TestConfiguration.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Settings as "name=value" lines, looked up without regard to case.
-class TTestConfiguration : public TAppConfiguration {
-public:
-    explicit TTestConfiguration(QStringList lines) : lines_(std::move(lines)) {}
-
-    QStringList SettingNames() const override
-    {
-        QStringList names;
-        for (const QString& line : lines_)
-            names << line.section(QLatin1Char('='), 0, 0);
-        return names;
-    }
-    std::optional<QString> SettingText(const QString& name) const override
-    {
-        for (const QString& line : lines_)
-            if (line.section(QLatin1Char('='), 0, 0).compare(name, Qt::CaseInsensitive) == 0)
-                return line.section(QLatin1Char('='), 1);
-        return std::nullopt;
-    }
-
-private:
-    QStringList lines_;
-};
 
 constexpr int kShift = 0x2000;
 constexpr int kCtrl = 0x4000;
