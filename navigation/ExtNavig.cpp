@@ -171,6 +171,12 @@ TExtButtonSet TExtDBNavigator::VisibleButtons() const
 
 void TExtDBNavigator::SetVisibleButtons(TExtButtonSet value)
 {
+    // While force-post mode holds the set aside, the new set is the one
+    // that editing's end brings back.
+    if (d_->savedVisible) {
+        d_->savedVisible = value;
+        value = ForcePostButtons(value);
+    }
     if (value == d_->visible)
         return;
     d_->visible = value;

@@ -342,6 +342,12 @@ TEST_F(NavigatorTest, ForcePostShowsOnlyPostCancelAndFixedButtons)
     EXPECT_EQ(Shown(), (TExtButtonSet{nbPost, nbCancel, nbAdditionalFijo1, nbAdditionalFijo3}));
     Click(nbCancel);
     EXPECT_EQ(nav->VisibleButtons().Count(), 14) << "cancelling brings the set back";
+
+    table.Edit();
+    nav->SetVisibleButtons(TExtButtonSet{nbFirst, nbLast, nbAdditionalFijo2});
+    EXPECT_EQ(Shown(), (TExtButtonSet{nbPost, nbCancel, nbAdditionalFijo2})) << "a set given while editing waits";
+    table.Cancel();
+    EXPECT_EQ(Shown(), (TExtButtonSet{nbFirst, nbLast, nbAdditionalFijo2}));
 }
 
 TEST_F(NavigatorTest, KeysMoveTheFocusAndSpaceClicks)
