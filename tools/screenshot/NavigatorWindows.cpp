@@ -70,8 +70,8 @@ std::unique_ptr<QWidget> CreateNavigatorSample()
     const auto none = [](TExtDBNavigator&, TClientDataSet&) {};
     int y = 8;
     const int step = 33;
-    form->AddRow(y, QStringLiteral("Plano, registro intermedio"), 20, none);
-    form->AddRow(y += step, QStringLiteral("Con relieve"), 20, [](TExtDBNavigator& nav, TClientDataSet&) {
+    form->AddRow(y, QStringLiteral("Flat, registro intermedio"), 20, none);
+    form->AddRow(y += step, QStringLiteral("Flat desactivado"), 20, [](TExtDBNavigator& nav, TClientDataSet&) {
         nav.SetFlat(false);
     });
     form->AddRow(y += step, QStringLiteral("Primer registro"), 20, [](TExtDBNavigator&, TClientDataSet& table) {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-// Navigators in each state, one per row: flat and raised on a middle record,
+// Navigators in each state, one per row: Flat on and off on a middle record,
 // the first record, an empty table, editing, force-post editing with a fixed
 // user button, read-only, and the keyboard focus on a button.
 std::unique_ptr<QWidget> CreateNavigatorSample();
