@@ -8,6 +8,7 @@
 #include "tools/screenshot/KeyboardWindows.h"
 #include "tools/screenshot/LauncherWindows.h"
 #include "tools/screenshot/NavigationWindows.h"
+#include "tools/screenshot/NavigatorWindows.h"
 #include "tools/screenshot/NetToolWindows.h"
 #include "tools/screenshot/ResourceWindows.h"
 #include "tools/screenshot/ScriptEditorWindows.h"
@@ -51,6 +52,8 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"navigation-grid", CreateGridSample},
         {"navigation-grid-editor", CreateGridEditorSample},
         {"navigation-grid-multiselect", CreateGridMultiSelectSample},
+        {"navigation-navigator", CreateNavigatorSample},
+        {"navigation-navigator-touch", CreateNavigatorTouchSample},
         {"nettool-internet", CreateInternetSample},
         {"resources-glyphs-96", CreateGlyphSheet96},
         {"resources-glyphs-192", CreateGlyphSheet192},
