@@ -6,16 +6,12 @@
 //
 //   table_cs_bench [runs] [database]
 //
-// The database is created once (about 15 s) and reused: by default
-// $TMPDIR/diz-table-cs-bench.fdb. It has the indexes each order needs:
-// ascending and descending on CODIGO and on (NOMBRE, CODIGO).
+// The database is the benchmarks' CLIENTES table (ClientesDatabase.h).
+#include "bench/data/ClientesDatabase.h"
 #include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlTableCS.h"
-#include "data/sql/FirebirdDriver.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +21,6 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
 constexpr int kPage = 90;
 
 double Median(std::vector<double> v)
@@ -47,11 +42,6 @@ std::vector<double> Time(int runs, const std::function<void()>& setup, const std
         times.push_back(clock.nsecsElapsed() / 1e3);
     }
     return times;
-}
-
-void Exec(TSqlDriver& driver, const QString& sql, const std::vector<TVariant>& params = {})
-{
-    driver.Prepare(sql)->Execute(params);
 }
 
 void FetchAll(TSqlStatement& statement, const std::vector<TVariant>& params)
@@ -83,35 +73,9 @@ TVlValue Text(const QString& v)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 41;
-    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                  : QDir(QDir::tempPath()).filePath(QStringLiteral("diz-table-cs-bench.fdb"));
-    TSqlConnectParams params;
-    params.Database = path;
-    params.UserName = QStringLiteral("SYSDBA");
+    const QString path = ClientesDatabasePath(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     TFirebirdDriver raw;
-    if (!QFile::exists(path)) {
-        std::printf("creating %s ...\n", qPrintable(path));
-        FbCreateDatabase(path, QStringLiteral("SYSDBA"), QString());
-        raw.Connect(params);
-        Exec(raw, QStringLiteral("create table CLIENTES (CODIGO integer not null primary key, NOMBRE varchar(40), "
-                                 "SALDO double precision, NOTAS varchar(60))"));
-        Exec(raw, QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
-                                 "insert into CLIENTES values (:i, 'nombre ' || mod(:i, 50000), :i * 1.5, 'notas'); "
-                                 "i = i + 1; end end")
-                      .arg(kRows));
-        Exec(raw, QStringLiteral("create index CLIENTES_NOMBRE on CLIENTES (NOMBRE, CODIGO)"));
-    } else {
-        raw.Connect(params);
-    }
-    // Backward scans read the keys in descending order: without a
-    // descending index Firebird sorts every record before the position.
-    if (SqlRows(raw, QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'CLIENTES_DESC'"))[0][0].ToInt()
-        == 0) {
-        raw.StartTransaction();
-        Exec(raw, QStringLiteral("create descending index CLIENTES_DESC on CLIENTES (CODIGO)"));
-        Exec(raw, QStringLiteral("create descending index CLIENTES_NOMBRE_DESC on CLIENTES (NOMBRE, CODIGO)"));
-        raw.Commit();
-    }
+    OpenClientesDatabase(raw, path);
 
     TVlConnectionCS connection;
     VlConfigureInterBase(&connection);
@@ -152,7 +116,7 @@ int main(int argc, char** argv)
                 },
                 [&] { table.Prior(); }));
             const double search = Median(Time(runs, [&] { table.First(); }, [&] { table.FindPrimaryKey({ Int(row) }); }));
-            const double page = Median(Time(runs, nullptr, [&] { FetchAll(*keyset, { std::min(row, kRows - kPage) }); }));
+            const double page = Median(Time(runs, nullptr, [&] { FetchAll(*keyset, { std::min(row, kClientesRows - kPage) }); }));
             const auto offset = raw.Prepare(QStringLiteral("select first 90 skip %1 * from CLIENTES order by CODIGO").arg(row));
             const double skip = Median(Time(optimize == vlOff ? 3 : 1, nullptr, [&] { FetchAll(*offset, {}); }));
             std::printf("%-8s %-10d %10.0f %10.0f %10.0f %10.0f %10.0f\n", optimize == vlOff ? "off" : "on", row, next,

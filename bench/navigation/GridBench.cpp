@@ -3,9 +3,13 @@
 // offscreen: one step past the window's edge, a page and a jump to the last
 // record, with and without repainting, at the start, the middle and the end.
 // Figures are medians of single calls. It also counts the records the
-// dataset reads per step.
+// dataset reads per step. Then the same steps over a keyed table on the
+// benchmarks' million-row embedded Firebird table (ClientesDatabase.h).
 //
-//   grid_bench [records] [steps]
+//   grid_bench [records] [steps] [database]
+#include "bench/data/ClientesDatabase.h"
+#include "data/cs/VlConnectionCS.h"
+#include "data/cs/VlTableCS.h"
 #include "data/dataset/ClientDataSet.h"
 #include "navigation/ExtGrids.h"
 
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -73,9 +78,15 @@ private:
     std::vector<double> amounts_;
 };
 
-// Median milliseconds of one call of `work`, over `rounds` calls: the
-// median keeps the other work of a shared machine out of the figure.
-double Millis(int rounds, const std::function<void(int)>& work)
+struct TMillis {
+    double median;
+    double mean;
+};
+
+// Milliseconds of one call of `work` over `rounds` calls: the median keeps
+// the other work of a shared machine out of the figure; the mean counts the
+// calls that go to a server.
+TMillis Timed(int rounds, const std::function<void(int)>& work)
 {
     std::vector<double> times;
     QElapsedTimer timer;
@@ -84,13 +95,89 @@ double Millis(int rounds, const std::function<void(int)>& work)
         work(i);
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
+    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
     std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
-    return times[times.size() / 2];
+    return {times[times.size() / 2], mean};
+}
+
+double Millis(int rounds, const std::function<void(int)>& work)
+{
+    return Timed(rounds, work).median;
 }
 
 void Row(const char* what, double ours, double theirs)
 {
     std::printf("%-44s %9.3f ms %12.3f ms\n", what, ours, theirs);
+}
+
+void KeyedRow(const char* what, TMillis t)
+{
+    std::printf("%-44s %9.3f ms %9.3f ms\n", what, t.median, t.mean);
+}
+
+TVlValue Int(int v)
+{
+    TVlValue value;
+    value.Kind = vkInteger;
+    value.AsInteger = v;
+    return value;
+}
+
+// The grid over a keyed table: steps inside the table's window of rows
+// stay local, the ones across its edge ask the server.
+void KeyedTableRows(int steps, const QString& path)
+{
+    TFirebirdDriver raw;
+    OpenClientesDatabase(raw, path);
+    TVlConnectionCS connection;
+    VlConfigureInterBase(&connection);
+    VlSetConnectionParam(&connection, QStringLiteral("Database"), path);
+    connection.Open();
+    TVlTableCS table;
+    table.SetConnection(&connection);
+    table.SetTableName(QStringLiteral("CLIENTES"));
+    table.SetKeyFieldNames(QStringLiteral("CODIGO"));
+    TDataSource source;
+    source.SetDataSet(&table);
+    TExtDBGrid grid;
+    grid.resize(640, 480);
+    grid.SetDataSource(&source);
+    table.Open();
+    grid.show();
+    QCoreApplication::processEvents();
+    const int rows = grid.VisibleRowCount();
+    std::printf("\nkeyed table, %d rows of CLIENTES on embedded Firebird, %d rows shown, %d steps per figure\n",
+        kClientesRows, rows, steps);
+    std::printf("%-44s %12s %12s\n", "", "median", "mean");
+    const struct {
+        const char* name;
+        int record;
+    } depths[] = {{"start", 1}, {"middle", kClientesRows / 2}, {"end", kClientesRows - steps - rows - 10}};
+    for (const auto& depth : depths) {
+        table.FindPrimaryKey({Int(depth.record)});
+        QCoreApplication::processEvents();
+        char label[80];
+        std::snprintf(label, sizeof label, "step, no repaint (%s)", depth.name);
+        KeyedRow(label, Timed(steps, [&](int) { table.Next(); }));
+        std::snprintf(label, sizeof label, "step + repaint (%s)", depth.name);
+        KeyedRow(label, Timed(steps, [&](int) {
+            table.Next();
+            grid.viewport()->repaint();
+        }));
+        std::snprintf(label, sizeof label, "page + repaint (%s)", depth.name);
+        KeyedRow(label, Timed(steps / 4 + 1, [&](int) {
+            table.MoveBy(rows);
+            grid.viewport()->repaint();
+        }));
+    }
+    KeyedRow("jump first/last + repaint", Timed(20, [&](int i) {
+        if (i % 2)
+            table.First();
+        else
+            table.Last();
+        grid.viewport()->repaint();
+    }));
+    std::printf("model rows: %d\n", grid.model()->rowCount());
 }
 
 } // namespace
@@ -196,5 +283,6 @@ int main(int argc, char** argv)
     });
     Row("jump first/last + repaint", last, plainLast);
     std::printf("model rows: grid %d, plain %d\n", grid.model()->rowCount(), plain.model()->rowCount());
+    KeyedTableRows(steps, ClientesDatabasePath(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString()));
     return 0;
 }
