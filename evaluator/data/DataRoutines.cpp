@@ -217,17 +217,9 @@ void ValueToParam(TBuiltinCall& call, TParam& param, const TEvalValue& value, TP
 TEvalValue FieldToValue(const TField& field)
 {
     const bool null = field.IsNull();
-    switch (field.DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
+    if (IsNumericFieldType(field.DataType()))
         return TEvalValue::FromNumber(null ? 0.0 : field.Value().ToDouble());
+    switch (field.DataType()) {
     case ftString:
     case ftFixedChar:
     case ftWideString:
