@@ -777,9 +777,14 @@ void VlSetOrderKeepPosition(TClientDataSet& dataSet, const QString& indexFieldNa
         dataSet.Locate(key, values, 0);
 }
 
+int TVlCustomSimpleDataSet::RecordCountCS(const QString& countExpression)
+{
+    return VlRecordCountCS(static_cast<TVlQueryCS&>(DataSet()), countExpression);
+}
+
 int VlRecordCountCS(TVlCustomSimpleDataSet& dataSet, const QString& countExpression)
 {
-    return VlRecordCountCS(static_cast<TVlQueryCS&>(dataSet.DataSet()), countExpression);
+    return dataSet.RecordCountCS(countExpression);
 }
 
 EVlDBSimpleDSError VlSimpleDSError(TVlCustomSimpleDataSet& dataSet, TVlOperation operation, const QString& message)

@@ -539,21 +539,103 @@ bool TVlTableCS::LocateKeyValues(const TVlValueArray& values, bool emptyMeansNul
     return MoveTo(tuple, 0, -1) >= 0;
 }
 
-void TVlTableCS::FindNearest(const std::vector<TVariant>& values)
+// The values as the sort fields from position `from` on hold them.
+TVlValueArray TVlTableCS::ConvertSortValues(const std::vector<TVariant>& values, int from) const
 {
-    CheckBrowseMode();
     const QStringList key = Sql().SortKey();
-    if (values.size() > size_t(key.size()))
+    if (values.size() > size_t(key.size() - from))
         RaiseInternalError(QStringLiteral("TVlTableCS.TranslateFieldValues"));
     TVlValueArray converted;
     for (size_t i = 0; i < values.size(); ++i)
-        converted.push_back(ValueForField(FieldByName(key[qsizetype(i)]), values[i]));
+        converted.push_back(ValueForField(FieldByName(key[qsizetype(i) + from]), values[i]));
+    return converted;
+}
+
+void TVlTableCS::FindNearest(const std::vector<TVariant>& values)
+{
+    CheckBrowseMode();
+    const TVlValueArray converted = ConvertSortValues(values, 0);
     DoBeforeScroll();
     {
         TControlsOff off(*this);
         LocateKeyValues(converted, false);
     }
     DoAfterScroll();
+}
+
+bool TVlTableCS::GotoSortKey(const std::vector<TVariant>& values)
+{
+    CheckBrowseMode();
+    const int masters = int(MasterFields().size());
+    const TVlValueArray converted = ConvertSortValues(values, masters);
+    TVlValueArray full = MasterValues();
+    full.resize(size_t(masters));
+    full.insert(full.end(), converted.begin(), converted.end());
+    DoBeforeScroll();
+    {
+        TControlsOff off(*this);
+        LocateKeyValues(full, false);
+    }
+    DoAfterScroll();
+    if (IsEmpty())
+        return false;
+    const QStringList key = Sql().SortKey();
+    for (size_t i = 0; i < converted.size(); ++i) {
+        const TVariant here = FieldByName(key[masters + qsizetype(i)]).Value();
+        const TVariant wanted = VlGetVariant(converted[i]);
+        if (here.IsEmpty() != wanted.IsEmpty() || (!here.IsEmpty() && CompareVariants(here, wanted) != 0))
+            return false;
+    }
+    return true;
+}
+
+bool TVlTableCS::ScrollTo(const TVlValueArray& tuple)
+{
+    DoBeforeScroll();
+    bool found = false;
+    {
+        TControlsOff off(*this);
+        found = MoveTo(tuple, 0, -1) >= 0;
+    }
+    DoAfterScroll();
+    return found;
+}
+
+bool TVlTableCS::Locate(const QString& keyFields, const std::vector<TVariant>& values, TLocateOptions options)
+{
+    CheckBrowseMode();
+    QStringList names;
+    for (const QString& name : keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        names << name.trimmed().toUpper();
+    if (names.size() != qsizetype(values.size()))
+        DatabaseError(QStringLiteral("%1: número de valores distinto del de campos en la búsqueda").arg(Name()));
+    const bool caseInsensitive = options & loCaseInsensitive;
+    const bool partial = options & loPartialKey;
+    TVlValueArray bound = MasterValues();
+    const int base = int(bound.size());
+    TVlValueArray sought;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        TVlValue value = ValueForField(FieldByName(names[i]), values[size_t(i)]);
+        if (!value.IsNull && value.Kind == vkString)
+            value.AsString = TVlTableSql::LocateText(value.AsString, caseInsensitive, partial);
+        sought.push_back(value);
+    }
+    bound.insert(bound.end(), sought.begin(), sought.end());
+    const TVlTableSql sql = Sql();
+    QString condition = sql.LocateCondition(names, sought, caseInsensitive, partial, base);
+    const QString master = sql.MasterCondition(MasterValues());
+    if (!master.isEmpty())
+        condition = master + QStringLiteral(" and (") + condition + QLatin1Char(')');
+    TVlValueArray tuple;
+    {
+        TReleaseQuery query(QueryCreate(
+            QStringList { sql.Build(sql.KeyColumnList(), 1, condition, vokAscending) }, Connection()));
+        Bind(query->Params(), bound, false);
+        query->Open();
+        for (int i = 0; !query->Eof() && i < query->FieldCount(); ++i)
+            tuple.push_back(VlFieldValue(query->Fields(i)));
+    }
+    return !tuple.empty() && ScrollTo(tuple);
 }
 
 void TVlTableCS::SetBufferCount(int count)

@@ -43,6 +43,12 @@ public:
     // The nearest record to values of the sort key with master, taken as
     // the fields' types.
     void FindNearest(const std::vector<TVariant>& values) override;
+    // The first record of the table (in its order, under the master values
+    // and the filter) whose fields hold the values, found on the server.
+    bool Locate(const QString& keyFields, const std::vector<TVariant>& values, TLocateOptions options) override;
+    // The nearest record to values of the sort key without master (the
+    // master values go in front); true when it holds exactly those values.
+    bool GotoSortKey(const std::vector<TVariant>& values);
     // The current record's values of the sort key with master.
     TVlValueArray CurrentTuple() const;
 
@@ -88,6 +94,10 @@ private:
     bool PositionOn(const TVlValueArray& v, int nearestIndex);
     QString ComputeSelectList() const;
     void RunPendingRefetch();
+    TVlValueArray ConvertSortValues(const std::vector<TVariant>& values, int from) const;
+    // Moves to the record of `tuple` (a key column row) with the scroll
+    // events around.
+    bool ScrollTo(const TVlValueArray& tuple);
 
     bool bofReached_ = true;
     bool eofReached_ = true;

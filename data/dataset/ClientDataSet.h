@@ -97,7 +97,7 @@ public:
 
     // Local index over data fields (";"-separated); empty for arrival order.
     const QString& IndexFieldNames() const { return indexFieldNames_; }
-    void SetIndexFieldNames(const QString& v);
+    virtual void SetIndexFieldNames(const QString& v);
 
     // Key search and ranges on the index. A key is made of the leading index
     // fields assigned in the key buffer.
