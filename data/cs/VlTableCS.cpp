@@ -81,6 +81,92 @@ TVlValue ValueForField(const TField& field, const TVariant& v)
     return value;
 }
 
+// A key bookmark: the tag, then per value a kind letter and its text;
+// texts carry their length, so any character may be in them.
+const QByteArray kKeyTag = QByteArrayLiteral("KEY:");
+
+TBookmark EncodeKey(const TVlValueArray& values)
+{
+    QByteArray out = kKeyTag;
+    for (const TVlValue& v : values) {
+        if (v.IsNull) {
+            out += 'N';
+            continue;
+        }
+        switch (v.Kind) {
+        case vkInteger: out += 'I' + QByteArray::number(v.AsInteger) + ';'; break;
+        case vkFloat: out += 'F' + QByteArray::number(v.AsFloat, 'g', 17) + ';'; break;
+        case vkDateTime: out += 'D' + QByteArray::number(v.AsFloat, 'g', 17) + ';'; break;
+        case vkBoolean: out += v.AsBoolean ? "B1" : "B0"; break;
+        case vkString:
+        case vkObject: {
+            const QByteArray text = v.AsString.toUtf8();
+            out += 'S' + QByteArray::number(text.size()) + ':' + text;
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+bool DecodeKey(const TBookmark& bookmark, TVlValueArray& values)
+{
+    if (!bookmark.startsWith(kKeyTag))
+        return false;
+    values.clear();
+    qsizetype at = kKeyTag.size();
+    const auto number = [&](QByteArray& text) {
+        const qsizetype end = bookmark.indexOf(';', at);
+        if (end < 0)
+            return false;
+        text = bookmark.mid(at, end - at);
+        at = end + 1;
+        return true;
+    };
+    while (at < bookmark.size()) {
+        TVlValue v;
+        const char kind = bookmark[at++];
+        QByteArray text;
+        bool ok = true;
+        switch (kind) {
+        case 'N': v.IsNull = true; break;
+        case 'I':
+            v.Kind = vkInteger;
+            ok = number(text);
+            v.AsInteger = ok ? text.toInt(&ok) : 0;
+            break;
+        case 'F':
+        case 'D':
+            v.Kind = kind == 'F' ? vkFloat : vkDateTime;
+            ok = number(text);
+            v.AsFloat = ok ? text.toDouble(&ok) : 0;
+            break;
+        case 'B':
+            v.Kind = vkBoolean;
+            ok = at < bookmark.size() && (bookmark[at] == '0' || bookmark[at] == '1');
+            v.AsBoolean = ok && bookmark[at] == '1';
+            ++at;
+            break;
+        case 'S': {
+            v.Kind = vkString;
+            const qsizetype colon = bookmark.indexOf(':', at);
+            const qsizetype length = colon < 0 ? -1 : bookmark.mid(at, colon - at).toLongLong(&ok);
+            ok = ok && colon >= 0 && length >= 0 && length <= bookmark.size() - colon - 1;
+            if (ok) {
+                v.AsString = QString::fromUtf8(bookmark.mid(colon + 1, length));
+                at = colon + 1 + length;
+            }
+            break;
+        }
+        default: ok = false;
+        }
+        if (!ok)
+            return false;
+        values.push_back(std::move(v));
+    }
+    return true;
+}
+
 } // namespace
 
 // The records a scan passed, nearest first, the farthest window's worth
@@ -484,25 +570,29 @@ void TVlTableCS::Append()
     TVlTableCSBase::Append();
 }
 
+TVlValueArray TVlTableCS::KeyRow(const TVlValueArray& keyValues)
+{
+    const TVlTableSql sql = Sql();
+    TVlValueArray tuple;
+    TReleaseQuery query(QueryCreate(
+        QStringList { sql.Build(sql.KeyColumnList(), -1, sql.PrimaryKeyCondition(keyValues), vokNone) },
+        Connection()));
+    Bind(query->Params(), keyValues, SupportNullsOn());
+    query->Open();
+    for (int i = 0; !query->Eof() && i < query->FieldCount(); ++i)
+        tuple.push_back(VlFieldValue(query->Fields(i)));
+    return tuple;
+}
+
 bool TVlTableCS::FindPrimaryKey(const TVlValueArray& keyValues)
 {
     if (keyValues.size() != size_t(KeyFields().size()))
         RaiseVlException(Name() + QStringLiteral(".FindPrimaryKey espera %1 valor(es)").arg(KeyFields().size()));
     CheckBrowseMode();
+    const TVlValueArray tuple = KeyRow(keyValues);
+    if (tuple.empty())
+        return false;
     DoBeforeScroll();
-    const TVlTableSql sql = Sql();
-    TVlValueArray tuple;
-    {
-        TReleaseQuery query(QueryCreate(
-            QStringList { sql.Build(sql.KeyColumnList(), -1, sql.PrimaryKeyCondition(keyValues), vokNone) },
-            Connection()));
-        Bind(query->Params(), keyValues, SupportNullsOn());
-        query->Open();
-        if (query->Eof())
-            return false;
-        for (int i = 0; i < query->FieldCount(); ++i)
-            tuple.push_back(VlFieldValue(query->Fields(i)));
-    }
     bool found = false;
     {
         TControlsOff off(*this);
@@ -636,6 +726,35 @@ bool TVlTableCS::Locate(const QString& keyFields, const std::vector<TVariant>& v
             tuple.push_back(VlFieldValue(query->Fields(i)));
     }
     return !tuple.empty() && ScrollTo(tuple);
+}
+
+TBookmark TVlTableCS::BookmarkOf(const TRecordBuffer& record) const
+{
+    TVlValueArray keys;
+    for (const QString& name : KeyFields()) {
+        const TField& field = FieldByName(name);
+        const size_t at = size_t(field.Index());
+        keys.push_back(ValueForField(field, at < record.Values.size() ? record.Values[at] : TVariant::Null()));
+    }
+    return EncodeKey(keys);
+}
+
+bool TVlTableCS::BookmarkKeys(const TBookmark& bookmark, TVlValueArray& keys) const
+{
+    return DecodeKey(bookmark, keys) && keys.size() == size_t(KeyFields().size());
+}
+
+void TVlTableCS::GotoBookmark(const TBookmark& bookmark)
+{
+    TVlValueArray keys;
+    if (!BookmarkKeys(bookmark, keys) || !FindPrimaryKey(keys))
+        DatabaseError(QStringLiteral("%1: registro no encontrado").arg(Name()));
+}
+
+bool TVlTableCS::BookmarkValid(const TBookmark& bookmark)
+{
+    TVlValueArray keys;
+    return Active() && BookmarkKeys(bookmark, keys) && !KeyRow(keys).empty();
 }
 
 void TVlTableCS::SetBufferCount(int count)

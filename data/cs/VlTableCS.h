@@ -49,6 +49,16 @@ public:
     // The nearest record to values of the sort key without master (the
     // master values go in front); true when it holds exactly those values.
     bool GotoSortKey(const std::vector<TVariant>& values);
+    // Bookmarks are the record's key values: they find the record again
+    // after the window moved on (FindPrimaryKey). A bookmark of a record
+    // the server no longer has (or the filter or master values hide) is
+    // not valid; going to it raises "registro no encontrado".
+    TBookmark BookmarkOf(const TRecordBuffer& record) const override;
+    void GotoBookmark(const TBookmark& bookmark) override;
+    bool BookmarkValid(const TBookmark& bookmark) override;
+    // The key values a bookmark of this table holds; false for any other
+    // bookmark.
+    bool BookmarkKeys(const TBookmark& bookmark, TVlValueArray& keys) const;
     // The current record's values of the sort key with master.
     TVlValueArray CurrentTuple() const;
 
@@ -94,6 +104,8 @@ private:
     bool PositionOn(const TVlValueArray& v, int nearestIndex);
     QString ComputeSelectList() const;
     void RunPendingRefetch();
+    // The key tuple's sort key row on the server, or empty.
+    TVlValueArray KeyRow(const TVlValueArray& keyValues);
     TVlValueArray ConvertSortValues(const std::vector<TVariant>& values, int from) const;
     // Moves to the record of `tuple` (a key column row) with the scroll
     // events around.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 // 40 rows; every seventh NOMBRE is null, names repeat, GRUPO 0..2.
@@ -410,3 +412,113 @@ TEST(VlTableCS, RecordCountUnderTheFilter)
 }
 
 } // namespace
+
+// 1 500 rows keyed by GRUPO;ID, a name (every seventh null) to order by.
+const QString kBigSchema = QStringLiteral(
+    "create table B (GRUPO integer not null, ID integer not null, NOMBRE varchar(20), primary key (GRUPO, ID));;"
+    "create index B_NOMBRE on B (NOMBRE, GRUPO, ID);;"
+    "create descending index B_NOMBRE_D on B (NOMBRE, GRUPO, ID);;"
+    "execute block as declare i integer = 1; begin while (i <= 1500) do begin "
+    "insert into B values (mod(:i, 4), :i, case when mod(:i, 7) = 0 then null else 'N' || lpad(mod(:i * 37, 1009), 4, '0') end); "
+    "i = i + 1; end end");
+
+struct TBigFixture {
+    TFbTestDatabase db { kBigSchema };
+    std::unique_ptr<TVlConnectionCS> connection = Connect(db);
+    std::unique_ptr<TSqlDriver> other = db.Attach();
+    TVlTableCS table;
+    std::unique_ptr<TGrid> grid;
+
+    TBigFixture(const QString& index, TVlOnOffAuto optimize)
+    {
+        table.SetConnection(connection.get());
+        table.SetTableName(QStringLiteral("B"));
+        table.SetKeyFieldNames(QStringLiteral("GRUPO;ID"));
+        table.SetIndexFieldNames(index);
+        table.SetOptimize(optimize);
+        grid = std::make_unique<TGrid>(table);
+        table.Open();
+    }
+    int Id() const { return int(table.FieldByName(QStringLiteral("ID")).AsInteger()); }
+};
+
+TEST(VlTableCS, BookmarksFindTheirRecordsAfterTheWindowMoved)
+{
+    struct TCase {
+        const char* name;
+        QString index;
+        TVlOnOffAuto optimize;
+    };
+    const TCase cases[] = {
+        { "key order, key list", QString(), vlOn },
+        { "by name with nulls, range", QStringLiteral("NOMBRE"), vlOff },
+        { "by name with nulls, key list", QStringLiteral("NOMBRE"), vlOn },
+    };
+    for (const TCase& c : cases) {
+        TBigFixture f(c.index, c.optimize);
+        std::vector<std::pair<TBookmark, int>> marks;
+        for (const int step : { 3, 400, 1, 2 }) {
+            f.table.MoveBy(step);
+            marks.emplace_back(f.table.GetBookmark(), f.Id());
+        }
+        // A set of bookmarks, as a grid's multi-selection keeps it.
+        const std::set<TBookmark> set { marks[0].first, marks[1].first, marks[2].first, marks[3].first };
+        ASSERT_EQ(set.size(), marks.size()) << c.name;
+        EXPECT_EQ(f.table.MoveBy(1000), 1000) << c.name;
+        EXPECT_FALSE(set.count(f.table.GetBookmark())) << c.name;
+        for (const auto& [bookmark, id] : marks) {
+            EXPECT_TRUE(f.table.BookmarkValid(bookmark)) << c.name;
+            f.table.GotoBookmark(bookmark);
+            EXPECT_EQ(f.Id(), id) << c.name;
+            EXPECT_EQ(f.table.GetBookmark(), bookmark) << c.name;
+        }
+        // The same record in the window a grid draws gives the same bookmark.
+        f.table.Refresh();
+        EXPECT_EQ(f.table.GetBookmark(), marks.back().first) << c.name;
+        const TRecordBuffer* row = f.grid->link.RecordAt(f.grid->link.ActiveRecord());
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_EQ(f.table.BookmarkOf(*row), marks.back().first) << c.name;
+        f.table.Last();
+        f.table.GotoMarkedBookmark(marks[1].first);
+        EXPECT_EQ(f.Id(), marks[1].second) << c.name;
+    }
+}
+
+TEST(VlTableCS, ABookmarkOfADeletedRecordIsNotValid)
+{
+    TBigFixture f(QStringLiteral("NOMBRE"), vlAuto);
+    f.table.MoveBy(20);
+    const TBookmark gone = f.table.GetBookmark();
+    const int goneId = f.Id();
+    f.table.Next();
+    const TBookmark kept = f.table.GetBookmark();
+    f.table.MoveBy(700);
+    SqlRows(*f.other, QStringLiteral("delete from B where ID = %1").arg(goneId));
+    EXPECT_FALSE(f.table.BookmarkValid(gone));
+    EXPECT_THROW(f.table.GotoBookmark(gone), EDatabaseError);
+    EXPECT_TRUE(f.table.BookmarkValid(kept));
+    // Deleted through the table itself.
+    f.table.GotoBookmark(kept);
+    f.table.Delete();
+    EXPECT_FALSE(f.table.BookmarkValid(kept));
+    // Not this table's bookmarks.
+    for (const TBookmark& other : { TBookmark(), TBookmark("BOF"), f.table.LocalBookmark(), TBookmark("KEY:I1;"),
+             TBookmark("KEY:I1;I2;I3;"), TBookmark("KEY:S99:x"), TBookmark("KEY:Ix;I1;") })
+        EXPECT_FALSE(f.table.BookmarkValid(other)) << other.toStdString();
+}
+
+TEST(VlTableCS, ConflictsStillFindTheirRecordInTheWindow)
+{
+    TFixture f;
+    ASSERT_TRUE(f.table.FindPrimaryKey({ VlInt(12) }));
+    SqlRows(*f.other, QStringLiteral("update T set NOMBRE = 'OTRO' where ID = 12"));
+    f.table.Edit();
+    f.table.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("MIO"));
+    EXPECT_THROW(f.table.Post(), Exception);
+    // The other user's change stays and the table stays on the record.
+    EXPECT_EQ(SqlRows(*f.other, QStringLiteral("select NOMBRE from T where ID = 12"))[0][0].ToString(), QStringLiteral("OTRO"));
+    if (f.table.State() != dsBrowse)
+        f.table.Cancel();
+    EXPECT_EQ(f.Id(), 12);
+    EXPECT_EQ(f.table.ChangeCount(), 0);
+}
