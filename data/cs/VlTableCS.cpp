@@ -177,7 +177,14 @@ struct TVlTableCS::TScan {
     bool reached = false;
 };
 
-TVlTableCS::TVlTableCS() = default;
+// The first window, the key list and the ranges alternate: each stays
+// prepared.
+constexpr int kKeptWindowStatements = 8;
+
+TVlTableCS::TVlTableCS()
+{
+    DataSet().SetKeptStatements(kKeptWindowStatements);
+}
 
 TVlTableCS::~TVlTableCS() = default;
 
@@ -365,6 +372,33 @@ TVlTableCS::TScan TVlTableCS::Scan(const TVlValueArray& v, int n, const QString&
     return scan;
 }
 
+TVlTableCS::TScan TVlTableCS::ScanWindow(const TVlValueArray& v, int n, bool forward)
+{
+    const int count = InternalRecordCount();
+    const int here = Cursor();
+    const int available = forward ? count - here : here + 1;
+    const bool toTheEnd = forward ? eofReached_ : bofReached_;
+    if (n <= 0 || here < 0 || here >= count || (available < n && !toTheEnd))
+        return Scan(v, n, forward ? QStringLiteral(">=") : QStringLiteral("<="), forward);
+    const QStringList key = Sql().SortKey();
+    std::vector<const TField*> fields;
+    for (const QString& name : key)
+        fields.push_back(&FieldByName(name));
+    TScan scan;
+    TRecordBuffer buffer;
+    buffer.Values.assign(size_t(FieldCount()), TVariant::Null());
+    for (int at = here; scan.passed < n && at >= 0 && at < count; at += forward ? 1 : -1) {
+        InternalReadRecord(at, buffer);
+        TVlValueArray tuple;
+        for (const TField* f : fields)
+            tuple.push_back(ValueForField(*f, buffer.Values[size_t(f->Index())]));
+        scan.tuples.push_back(std::move(tuple));
+        ++scan.passed;
+    }
+    scan.reached = scan.passed < n;
+    return scan;
+}
+
 void TVlTableCS::Refill(const QString& sql, const TVlValueArray& values)
 {
     DataSet().SetCommandText(sql);
@@ -433,7 +467,8 @@ int TVlTableCS::MoveTo(const TVlValueArray& v, int distance, int target)
         eofReached_ = false;
         keys.assign(back.tuples.rbegin(), back.tuples.rend());
         if (back.passed < w) {
-            const TScan ahead = Scan(v, w - back.passed, QStringLiteral(">="), true);
+            // The records from here on are the window's own.
+            const TScan ahead = ScanWindow(v, w - back.passed, true);
             keys.insert(keys.end(), ahead.tuples.begin(), ahead.tuples.end());
             eofReached_ = ahead.reached;
         }
@@ -447,7 +482,7 @@ int TVlTableCS::MoveTo(const TVlValueArray& v, int distance, int target)
         bofReached_ = false;
         keys = ahead.tuples;
         if (ahead.passed < w) {
-            const TScan back = Scan(v, w - ahead.passed, QStringLiteral("<="), false);
+            const TScan back = ScanWindow(v, w - ahead.passed, false);
             keys.insert(keys.begin(), back.tuples.rbegin(), back.tuples.rend());
             bofReached_ = back.reached;
         }

@@ -95,6 +95,9 @@ private:
     struct TScan;
     [[noreturn]] void Unsupported(const QString& operation) const;
     TScan Scan(const TVlValueArray& v, int n, const QString& op, bool forward);
+    // As Scan from the current record (included) over the window's own
+    // records, when they reach `n` or the table's end; else a server scan.
+    TScan ScanWindow(const TVlValueArray& v, int n, bool forward);
     int MoveTo(const TVlValueArray& v, int distance, int target);
     void LoadWindow(const std::deque<TVlValueArray>& keys);
     void LoadFirstWindow();

@@ -146,9 +146,15 @@ TEST(VlTableCS, MovesInsideTheWindowNeverReachTheServer)
     f.table.MoveBy(3);
     EXPECT_EQ(f.Id(), 5);
     EXPECT_EQ(f.connection->QueryCache().Requests(), requests);
+    // Across the edge one scan ahead; the records kept come from the window.
     f.table.Next();
-    EXPECT_GT(f.connection->QueryCache().Requests(), requests);
+    EXPECT_EQ(f.connection->QueryCache().Requests(), requests + 1);
     EXPECT_EQ(f.Id(), 6);
+    const auto before = f.connection->QueryCache().Requests();
+    f.table.MoveBy(-kWindow);
+    EXPECT_EQ(f.Id(), 1);
+    EXPECT_EQ(f.connection->QueryCache().Requests(), before + 1);
+    EXPECT_EQ(f.WalkForward(), f.Server(QStringLiteral("order by ID")));
     // A record number would only count inside the window.
     EXPECT_FALSE(f.table.IsSequenced());
 }
