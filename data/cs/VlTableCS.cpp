@@ -1,6 +1,8 @@
 #include "data/cs/VlTableCS.h"
 
 #include "data/cs/VlConnectionCS.h"
+#include "framework/core/DateFormat.h"
+#include "framework/core/DateUtils.h"
 #include "framework/core/Exceptions.h"
 
 #include <algorithm>
@@ -79,6 +81,27 @@ TVlValue ValueForField(const TField& field, const TVariant& v)
         break;
     }
     return value;
+}
+
+bool IsDateField(const TField& field)
+{
+    return field.DataType() == ftDate;
+}
+
+bool IsDateTimeField(const TField& field)
+{
+    return field.DataType() == ftDateTime || field.DataType() == ftTimeStamp;
+}
+
+// A text given for a date or date-time field is a date as users type it.
+TVariant DateFromText(const TField& field, const TVariant& v)
+{
+    if (v.Kind() != TVarKind::String || (!IsDateField(field) && !IsDateTimeField(field)))
+        return v;
+    const QString text = v.ToString().trimmed();
+    if (text.isEmpty())
+        return TVariant::Null();
+    return TVariant(TDateNumber { IsDateField(field) ? TextToDate(text) : TextToDateTime(text) });
 }
 
 // A key bookmark: the tag, then per value a kind letter and its text;
@@ -403,6 +426,12 @@ void TVlTableCS::Refill(const QString& sql, const TVlValueArray& values)
 {
     DataSet().SetCommandText(sql);
     Bind(DataSet().Params(), values, SupportNullsOn());
+    // Computed when positioned, not once more for the refill.
+    ++calcSuppress_;
+    struct TDone {
+        int& count;
+        ~TDone() { --count; }
+    } done { calcSuppress_ };
     ReloadRecords();
 }
 
@@ -671,9 +700,95 @@ TVlValueArray TVlTableCS::ConvertSortValues(const std::vector<TVariant>& values,
     if (values.size() > size_t(key.size() - from))
         RaiseInternalError(QStringLiteral("TVlTableCS.TranslateFieldValues"));
     TVlValueArray converted;
-    for (size_t i = 0; i < values.size(); ++i)
-        converted.push_back(ValueForField(FieldByName(key[qsizetype(i) + from]), values[i]));
+    for (size_t i = 0; i < values.size(); ++i) {
+        const TField& field = FieldByName(key[qsizetype(i) + from]);
+        converted.push_back(ValueForField(field, field.Normalized(DateFromText(field, values[i]))));
+    }
     return converted;
+}
+
+TVariant TVlTableCS::KeyEntry(TField& field, const std::function<void(TField&)>& write)
+{
+    TRecordBuffer scratch;
+    scratch.Values.assign(size_t(FieldCount()), TVariant());
+    EnterKeyState(&scratch);
+    try {
+        write(field);
+        const TVariant value = field.Value();
+        LeaveKeyState();
+        return value;
+    } catch (...) {
+        LeaveKeyState();
+        throw;
+    }
+}
+
+QString TVlTableCS::FieldTextForKey(const QString& fieldName, const QString& text)
+{
+    TField& field = FieldByName(fieldName);
+    if (!field.OnSetText())
+        return text;
+    const TVariant value = KeyEntry(field, [&text](TField& f) { f.SetText(text); });
+    return value.IsEmpty() ? QString() : value.ToString();
+}
+
+bool TVlTableCS::LocateText(const QString& text, const QString& separator, bool useTextConversion,
+    bool emptyMeansNull, bool withoutMaster)
+{
+    CheckBrowseMode();
+    const QStringList key = Sql().SortKey(!withoutMaster);
+    QStringList parts;
+    QString rest = text;
+    while (!separator.isEmpty() && parts.size() < key.size() - 1) {
+        const qsizetype at = rest.indexOf(separator);
+        if (at < 0)
+            break;
+        parts << rest.left(at);
+        rest = rest.mid(at + separator.size());
+    }
+    parts << rest;
+    if (emptyMeansNull) {
+        ComputeNullInfo(false);
+        const TVlTableSql sql = Sql();
+        bool any = false;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            any = any || (parts[i].isEmpty() && sql.MayHaveNulls(key[i]));
+        emptyMeansNull = any;
+    }
+    TVlValueArray values;
+    if (withoutMaster) {
+        values = MasterValues();
+        values.resize(MasterFields().size());
+    }
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        TField& field = FieldByName(key[i]);
+        QString part = parts[i];
+        if (useTextConversion && !part.trimmed().isEmpty() && IsDateField(field))
+            part = FormatDateTime(QStringLiteral("dd/mm/yyyy"), TextToDate(part));
+        else if (useTextConversion && !part.trimmed().isEmpty() && IsDateTimeField(field))
+            part = FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), TextToDateTime(part));
+        const TVariant value = KeyEntry(field, [&](TField& f) {
+            if (useTextConversion)
+                f.SetText(part);
+            else
+                f.SetAsString(part);
+        });
+        values.push_back(ValueForField(field, value));
+    }
+    DoBeforeScroll();
+    bool found = false;
+    {
+        TControlsOff off(*this);
+        found = LocateKeyValues(values, emptyMeansNull);
+    }
+    DoAfterScroll();
+    return found;
+}
+
+void TVlTableCS::CalculateFields(TRecordBuffer& buffer)
+{
+    if (calcSuppress_ <= 0)
+        TVlTableCSBase::CalculateFields(buffer);
 }
 
 void TVlTableCS::FindNearest(const std::vector<TVariant>& values)

@@ -16,6 +16,7 @@
 #include "data/cs/VlTableCSBase.h"
 
 #include <deque>
+#include <functional>
 
 class TVlTableCS : public TVlTableCSBase {
 public:
@@ -59,6 +60,22 @@ public:
     // The key values a bookmark of this table holds; false for any other
     // bookmark.
     bool BookmarkKeys(const TBookmark& bookmark, TVlValueArray& keys) const;
+    // The text split at `separator` into values of the sort key (with or
+    // without master: then the master values go in front), the last part
+    // keeping further separators; each part written into its field, through
+    // the field's text conversion when `useTextConversion` (dates typed as
+    // users write them), else as plain text; then LocateKeyValues. With
+    // `emptyMeansNull` an empty part also finds nulls of a field that holds
+    // them.
+    bool LocateText(const QString& text, const QString& separator, bool useTextConversion, bool emptyMeansNull,
+        bool withoutMaster);
+    // The text a field's OnSetText makes of `text` as a key value (the text
+    // unchanged when the field has none).
+    QString FieldTextForKey(const QString& fieldName, const QString& text);
+    // While above 0 calculated fields are not computed; window refills
+    // raise it so each record is computed once, when shown.
+    int CalcSuppress() const { return calcSuppress_; }
+    void SetCalcSuppress(int v) { calcSuppress_ = v; }
     // The current record's values of the sort key with master.
     TVlValueArray CurrentTuple() const;
 
@@ -87,6 +104,7 @@ protected:
     void BeforeDeleteHook() override;
     void AfterDeleteHook() override;
     void PrepareInternalFields() override;
+    void CalculateFields(TRecordBuffer& buffer) override;
     void Reopen() override;
     void OrderChanged() override;
     void FilterChanged() override;
@@ -109,6 +127,8 @@ private:
     void RunPendingRefetch();
     // The key tuple's sort key row on the server, or empty.
     TVlValueArray KeyRow(const TVlValueArray& keyValues);
+    // `write` runs on the field in key-entry mode; gives what it wrote.
+    TVariant KeyEntry(TField& field, const std::function<void(TField&)>& write);
     TVlValueArray ConvertSortValues(const std::vector<TVariant>& values, int from) const;
     // Moves to the record of `tuple` (a key column row) with the scroll
     // events around.
@@ -123,4 +143,5 @@ private:
     int savedIndex_ = -1;
     QString selectList_;
     QStringList notNullColumns_;
+    int calcSuppress_ = 0;
 };

@@ -528,3 +528,145 @@ TEST(VlTableCS, ConflictsStillFindTheirRecordInTheWindow)
     EXPECT_EQ(f.Id(), 12);
     EXPECT_EQ(f.table.ChangeCount(), 0);
 }
+
+// 40 rows as T, with a date (2020-01-01 plus ID days) and a moment.
+const QString kDatedSchema = QStringLiteral(
+    "create table D (ID integer not null primary key, NOMBRE varchar(20), GRUPO integer not null, ALTA date,"
+    " MOMENTO timestamp);;"
+    "create index D_ALTA on D (ALTA, ID);;"
+    "create descending index D_ALTA_D on D (ALTA, ID);;"
+    "execute block as declare i integer = 1; begin while (i <= 40) do begin "
+    "insert into D values (:i, case when mod(:i, 7) = 0 then null else 'N' || lpad(:i, 2, '0') end, mod(:i, 3),"
+    " dateadd(:i day to date '2020-01-01'), dateadd(:i hour to timestamp '2020-01-01 00:00:00')); "
+    "i = i + 1; end end");
+
+struct TDatedFixture {
+    TFbTestDatabase db { kDatedSchema };
+    std::unique_ptr<TVlConnectionCS> connection = Connect(db);
+    TVlTableCS table;
+    std::unique_ptr<TGrid> grid;
+
+    explicit TDatedFixture(const QString& index, const QString& keys = QStringLiteral("ID"))
+    {
+        table.SetConnection(connection.get());
+        table.SetTableName(QStringLiteral("D"));
+        table.SetKeyFieldNames(keys);
+        table.SetIndexFieldNames(index);
+        grid = std::make_unique<TGrid>(table);
+    }
+    int Id() const { return int(table.FieldByName(QStringLiteral("ID")).AsInteger()); }
+};
+
+TEST(VlTableCS, DatesTypedAsTextsFindTheNearestRecord)
+{
+    struct TCase {
+        const char* name;
+        QString index;
+        QString text;
+        int id;
+    };
+    const TCase cases[] = {
+        { "a date", QStringLiteral("ALTA"), QStringLiteral("15/01/2020"), 14 },
+        { "digits alone", QStringLiteral("ALTA"), QStringLiteral("200120"), 19 },
+        { "a moment", QStringLiteral("MOMENTO"), QStringLiteral("2/1/2020 3:30"), 28 },
+        { "before every record", QStringLiteral("ALTA"), QStringLiteral("1/1/1990"), 1 },
+    };
+    for (const TCase& c : cases) {
+        TDatedFixture f(c.index);
+        f.table.Open();
+        f.table.FindNearest({ TVariant(c.text) });
+        EXPECT_EQ(f.Id(), c.id) << c.name;
+    }
+    TDatedFixture f(QStringLiteral("ALTA"));
+    f.table.Open();
+    EXPECT_THROW(f.table.FindNearest({ TVariant(QStringLiteral("32/13/2020")) }), Exception);
+}
+
+TEST(VlTableCS, LocateTextSplitsItIntoTheSortKey)
+{
+    struct TCase {
+        const char* name;
+        QString index;
+        QString text;
+        bool conversion, emptyMeansNull;
+        int id;
+    };
+    // True whenever a record at or after the values exists.
+    const TCase cases[] = {
+        { "name and key", QStringLiteral("NOMBRE"), QStringLiteral("N12|12"), false, false, 12 },
+        { "a name alone, nearest", QStringLiteral("NOMBRE"), QStringLiteral("N125"), false, false, 13 },
+        { "empty name is a name", QStringLiteral("NOMBRE"), QStringLiteral("|12"), false, false, 1 },
+        { "empty name finds the nulls", QStringLiteral("NOMBRE"), QStringLiteral("|12"), false, true, 14 },
+        { "a date through the conversion", QStringLiteral("ALTA"), QStringLiteral("5/1/20"), true, false, 4 },
+        { "digits through the conversion", QStringLiteral("ALTA"), QStringLiteral("050120"), true, false, 4 },
+    };
+    for (const TCase& c : cases) {
+        TDatedFixture f(c.index);
+        f.table.Open();
+        f.table.Last();
+        EXPECT_TRUE(f.table.LocateText(c.text, QStringLiteral("|"), c.conversion, c.emptyMeansNull, true)) << c.name;
+        EXPECT_EQ(f.Id(), c.id) << c.name;
+        EXPECT_EQ(f.table.State(), dsBrowse) << c.name;
+    }
+    TDatedFixture f(QStringLiteral("NOMBRE"));
+    f.table.Open();
+    // The last part keeps the separators: "1|2" is no number.
+    EXPECT_THROW(f.table.LocateText(QStringLiteral("N12|1|2"), QStringLiteral("|"), false, false, true), Exception);
+    EXPECT_EQ(f.table.State(), dsBrowse);
+    EXPECT_FALSE(f.table.LocateText(QStringLiteral("ZZ"), QStringLiteral("|"), false, false, true));
+}
+
+TEST(VlTableCS, LocateTextWithAndWithoutTheMasterValues)
+{
+    TDatedFixture f(QString(), QStringLiteral("GRUPO;ID"));
+    f.table.SetMasterFieldNames(QStringLiteral("GRUPO"));
+    f.table.SetMasterValues({ VlInt(1) });
+    f.table.Open();
+    EXPECT_TRUE(f.table.LocateText(QStringLiteral("7"), QStringLiteral(";"), false, false, true));
+    EXPECT_EQ(f.Id(), 7);
+    EXPECT_TRUE(f.table.LocateText(QStringLiteral("1;8"), QStringLiteral(";"), false, false, false));
+    EXPECT_EQ(f.Id(), 10);
+    EXPECT_FALSE(f.table.LocateText(QStringLiteral("41"), QStringLiteral(";"), false, false, true));
+}
+
+TEST(VlTableCS, FieldTextForKeyGoesThroughTheFieldsText)
+{
+    TDatedFixture f(QStringLiteral("NOMBRE"));
+    f.table.Open();
+    ASSERT_TRUE(f.table.FindPrimaryKey({ VlInt(1) }));
+    f.table.FieldByName(QStringLiteral("NOMBRE")).SetOnSetText(
+        [](TField& field, const QString& text) { field.SetAsString(QStringLiteral("N") + text.trimmed()); });
+    EXPECT_EQ(f.table.FieldTextForKey(QStringLiteral("NOMBRE"), QStringLiteral(" 07 ")), QStringLiteral("N07"));
+    EXPECT_EQ(f.table.FieldTextForKey(QStringLiteral("ID"), QStringLiteral(" 07 ")), QStringLiteral(" 07 "));
+    // The record was not touched.
+    EXPECT_EQ(f.table.State(), dsBrowse);
+    EXPECT_EQ(f.table.FieldByName(QStringLiteral("NOMBRE")).AsString(), QStringLiteral("N01"));
+    EXPECT_TRUE(f.table.LocateText(QStringLiteral("08"), QStringLiteral("|"), true, false, true));
+    EXPECT_EQ(f.Id(), 8);
+}
+
+TEST(VlTableCS, CalculatedFieldsAreComputedOnceAWindowIsShown)
+{
+    TDatedFixture f { QString() };
+    f.table.AddField(QStringLiteral("ID"), ftInteger);
+    f.table.AddField(QStringLiteral("NOMBRE"), ftString, 20);
+    f.table.AddField(QStringLiteral("GRUPO"), ftInteger);
+    f.table.AddField(QStringLiteral("DOBLE"), ftInteger, 0, fkCalculated);
+    int computed = 0;
+    f.table.SetOnCalcFields([&computed](TDataSet& ds) {
+        ++computed;
+        ds.FieldByName(QStringLiteral("DOBLE")).SetAsInteger(2 * ds.FieldByName(QStringLiteral("ID")).AsInteger());
+    });
+    f.table.Open();
+    EXPECT_EQ(f.table.SelectList(), QStringLiteral("ID,NOMBRE,GRUPO"));
+    f.table.MoveBy(kWindow - 1);
+    computed = 0;
+    f.table.Next();
+    EXPECT_EQ(f.Id(), kWindow + 1);
+    EXPECT_EQ(f.table.FieldByName(QStringLiteral("DOBLE")).AsInteger(), 2 * (kWindow + 1));
+    EXPECT_EQ(computed, kWindow);
+    f.table.SetCalcSuppress(1);
+    computed = 0;
+    f.table.First();
+    EXPECT_EQ(computed, 0);
+}
