@@ -670,3 +670,18 @@ TEST(VlTableCS, CalculatedFieldsAreComputedOnceAWindowIsShown)
     f.table.First();
     EXPECT_EQ(computed, 0);
 }
+
+TEST(VlTableCS, ANullMasterValueWithoutNullSupportMatchesNothing)
+{
+    for (const TVlOnOffAuto nulls : { vlOff, vlOn }) {
+        TDatedFixture f(QString(), QStringLiteral("GRUPO;ID"));
+        f.table.SetSupportNulls(nulls);
+        f.table.SetMasterFieldNames(QStringLiteral("GRUPO"));
+        f.table.SetMasterValues({ VlNull() });
+        f.table.Open();
+        EXPECT_TRUE(f.table.IsEmpty()) << nulls;
+        EXPECT_EQ(f.table.RecordCountCS(), 0) << nulls;
+        f.table.Last();
+        EXPECT_TRUE(f.table.Eof()) << nulls;
+    }
+}
