@@ -654,16 +654,7 @@ bool TVlTableCS::FindPrimaryKey(const TVlValueArray& keyValues)
         RaiseVlException(Name() + QStringLiteral(".FindPrimaryKey espera %1 valor(es)").arg(KeyFields().size()));
     CheckBrowseMode();
     const TVlValueArray tuple = KeyRow(keyValues);
-    if (tuple.empty())
-        return false;
-    DoBeforeScroll();
-    bool found = false;
-    {
-        TControlsOff off(*this);
-        found = MoveTo(tuple, 0, -1) >= 0;
-    }
-    DoAfterScroll();
-    return found;
+    return !tuple.empty() && ScrollTo(tuple);
 }
 
 bool TVlTableCS::LocateKeyValues(const TVlValueArray& values, bool emptyMeansNull)

@@ -428,24 +428,35 @@ const QString kBigSchema = QStringLiteral(
     "insert into B values (mod(:i, 4), :i, case when mod(:i, 7) = 0 then null else 'N' || lpad(mod(:i * 37, 1009), 4, '0') end); "
     "i = i + 1; end end");
 
-struct TBigFixture {
-    TFbTestDatabase db { kBigSchema };
+// A table of `schema` keyed by `keys`, in the order `index`, through a grid
+// of kWindow rows; opened by the test.
+struct TSchemaFixture {
+    TFbTestDatabase db;
     std::unique_ptr<TVlConnectionCS> connection = Connect(db);
     std::unique_ptr<TSqlDriver> other = db.Attach();
     TVlTableCS table;
     std::unique_ptr<TGrid> grid;
 
-    TBigFixture(const QString& index, TVlOnOffAuto optimize)
+    TSchemaFixture(const QString& schema, const QString& tableName, const QString& keys, const QString& index,
+        TVlOnOffAuto optimize = vlAuto)
+        : db(schema)
     {
         table.SetConnection(connection.get());
-        table.SetTableName(QStringLiteral("B"));
-        table.SetKeyFieldNames(QStringLiteral("GRUPO;ID"));
+        table.SetTableName(tableName);
+        table.SetKeyFieldNames(keys);
         table.SetIndexFieldNames(index);
         table.SetOptimize(optimize);
         grid = std::make_unique<TGrid>(table);
-        table.Open();
     }
     int Id() const { return int(table.FieldByName(QStringLiteral("ID")).AsInteger()); }
+};
+
+struct TBigFixture : TSchemaFixture {
+    TBigFixture(const QString& index, TVlOnOffAuto optimize)
+        : TSchemaFixture(kBigSchema, QStringLiteral("B"), QStringLiteral("GRUPO;ID"), index, optimize)
+    {
+        table.Open();
+    }
 };
 
 TEST(VlTableCS, BookmarksFindTheirRecordsAfterTheWindowMoved)
@@ -540,21 +551,11 @@ const QString kDatedSchema = QStringLiteral(
     " dateadd(:i day to date '2020-01-01'), dateadd(:i hour to timestamp '2020-01-01 00:00:00')); "
     "i = i + 1; end end");
 
-struct TDatedFixture {
-    TFbTestDatabase db { kDatedSchema };
-    std::unique_ptr<TVlConnectionCS> connection = Connect(db);
-    TVlTableCS table;
-    std::unique_ptr<TGrid> grid;
-
+struct TDatedFixture : TSchemaFixture {
     explicit TDatedFixture(const QString& index, const QString& keys = QStringLiteral("ID"))
+        : TSchemaFixture(kDatedSchema, QStringLiteral("D"), keys, index)
     {
-        table.SetConnection(connection.get());
-        table.SetTableName(QStringLiteral("D"));
-        table.SetKeyFieldNames(keys);
-        table.SetIndexFieldNames(index);
-        grid = std::make_unique<TGrid>(table);
     }
-    int Id() const { return int(table.FieldByName(QStringLiteral("ID")).AsInteger()); }
 };
 
 TEST(VlTableCS, DatesTypedAsTextsFindTheNearestRecord)
