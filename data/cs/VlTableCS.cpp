@@ -265,6 +265,7 @@ void TVlTableCS::DoAfterOpen()
 {
     bofReached_ = true;
     eofReached_ = InternalRecordCount() < Sql().WindowSize();
+    windowInOrder_ = true;
     selectList_ = ComputeSelectList();
     TVlTableCSBase::DoAfterOpen();
 }
@@ -401,7 +402,7 @@ TVlTableCS::TScan TVlTableCS::ScanWindow(const TVlValueArray& v, int n, bool for
     const int here = Cursor();
     const int available = forward ? count - here : here + 1;
     const bool toTheEnd = forward ? eofReached_ : bofReached_;
-    if (n <= 0 || here < 0 || here >= count || (available < n && !toTheEnd))
+    if (n <= 0 || !windowInOrder_ || here < 0 || here >= count || (available < n && !toTheEnd))
         return Scan(v, n, forward ? QStringLiteral(">=") : QStringLiteral("<="), forward);
     const QStringList key = Sql().SortKey();
     std::vector<const TField*> fields;
@@ -433,6 +434,7 @@ void TVlTableCS::Refill(const QString& sql, const TVlValueArray& values)
         ~TDone() { --count; }
     } done { calcSuppress_ };
     ReloadRecords();
+    windowInOrder_ = true;
 }
 
 void TVlTableCS::LoadFirstWindow()
@@ -926,6 +928,7 @@ void TVlTableCS::DoAfterPost()
     // Written first (the simple dataset applies on post); the window no
     // longer tells where the table ends.
     TVlTableCSBase::DoAfterPost();
+    windowInOrder_ = false;
     if (!IsEmpty())
         bofReached_ = eofReached_ = false;
     NoteNullsAfterPost();

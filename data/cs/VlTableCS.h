@@ -144,4 +144,7 @@ private:
     QString selectList_;
     QStringList notNullColumns_;
     int calcSuppress_ = 0;
+    // The window's records stand in the sort order as the server sent them
+    // (a posted record stays where it was typed until the next refill).
+    bool windowInOrder_ = false;
 };

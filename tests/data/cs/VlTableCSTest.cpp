@@ -686,3 +686,27 @@ TEST(VlTableCS, ANullMasterValueWithoutNullSupportMatchesNothing)
         EXPECT_TRUE(f.table.Eof()) << nulls;
     }
 }
+
+TEST(VlTableCS, ARecordInsertedInTheMiddleOfTheWindowDoesNotDisorderTheNextSteps)
+{
+    for (const TVlOnOffAuto optimize : { vlOff, vlOn }) {
+        TFixture f(QStringLiteral("ID"), QString(), optimize);
+        f.table.MoveBy(kWindow - 1);
+        ASSERT_EQ(f.Id(), kWindow);
+        // Inserted before the window's last record; its key sorts last.
+        f.table.Insert();
+        f.table.FieldByName(QStringLiteral("ID")).SetAsInteger(300);
+        f.table.FieldByName(QStringLiteral("GRUPO")).SetAsInteger(0);
+        f.table.Post();
+        std::vector<int> ids;
+        for (int guard = 0; !f.table.Eof() && guard < 100; ++guard) {
+            ids.push_back(f.Id());
+            f.table.Next();
+        }
+        std::vector<int> expected { 300 };
+        for (const int id : f.Server(QStringLiteral("where ID >= %1 order by ID").arg(kWindow)))
+            expected.push_back(id);
+        EXPECT_EQ(ids, expected) << optimize;
+        EXPECT_EQ(f.WalkForward(), f.Server(QStringLiteral("order by ID"))) << optimize;
+    }
+}
