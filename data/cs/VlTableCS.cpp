@@ -477,8 +477,12 @@ bool TVlTableCS::PositionOn(const TVlValueArray& v, int nearestIndex)
         const int at = i < masters ? i : int(sortKey.size() - key.size()) + i;
         values.push_back(at < int(v.size()) ? VlGetVariant(v[size_t(at)]) : TVariant::Null());
     }
-    if (int(v.size()) == sortKey.size() && TClientDataSet::Locate(key.join(QLatin1Char(';')), values, {}))
+    // Placed without scroll events: the caller fires them once.
+    const int at = int(v.size()) == sortKey.size() ? FindPosition(key.join(QLatin1Char(';')), values, {}) : -1;
+    if (at >= 0) {
+        SetCursor(at);
         return true;
+    }
     SetCursor(std::clamp(nearestIndex, 0, std::max(0, InternalRecordCount() - 1)));
     return false;
 }

@@ -710,3 +710,19 @@ TEST(VlTableCS, ARecordInsertedInTheMiddleOfTheWindowDoesNotDisorderTheNextSteps
         EXPECT_EQ(f.WalkForward(), f.Server(QStringLiteral("order by ID"))) << optimize;
     }
 }
+
+TEST(VlTableCS, SearchesThatFindNothingFireNoScrollEvents)
+{
+    TFixture f;
+    int before = 0;
+    int after = 0;
+    f.table.SetBeforeScroll([&before](TDataSet&) { ++before; });
+    f.table.SetAfterScroll([&after](TDataSet&) { ++after; });
+    EXPECT_FALSE(f.table.FindPrimaryKey({ VlInt(999) }));
+    EXPECT_FALSE(f.table.Locate(QStringLiteral("NOMBRE"), { TVariant(QStringLiteral("nadie")) }, 0));
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(after, 0);
+    EXPECT_TRUE(f.table.FindPrimaryKey({ VlInt(30) }));
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1);
+}
