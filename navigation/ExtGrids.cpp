@@ -187,6 +187,13 @@ struct TExtDBGrid::TPrivate {
     std::vector<TBookmark> marks;
     std::set<TBookmark> markSet;
     TBookmark shiftAnchor;
+
+    // Whether the record in window row `row` is marked.
+    bool RowMarked(int row) const
+    {
+        const TRecordBuffer* record = link.RecordAt(row);
+        return record && link.DataSet() && markSet.count(link.DataSet()->BookmarkOf(*record)) > 0;
+    }
 };
 
 // ---------------------------------------------------------------- link
@@ -434,8 +441,7 @@ void TGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIn
     if (!(grid_.hasFocus() || (d.options & dgAlwaysShowSelection) || (grid_.Editor() && grid_.Editor()->hasFocus())))
         option->state &= ~QStyle::State_Selected;
     if (d.options & dgMultiSelect) {
-        const TRecordBuffer* record = d.link.RecordAt(index.row());
-        if (record && d.markSet.count(record->Bookmark))
+        if (d.RowMarked(index.row()))
             option->state |= QStyle::State_Selected;
     }
     TField* field = grid_.ColumnField(index.column());
@@ -528,10 +534,8 @@ void TIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int lo
             const QPoint arrow[] = {{c.x() - 2, c.y() - 4}, {c.x() + 2, c.y()}, {c.x() - 2, c.y() + 4}};
             painter->drawPolygon(arrow, 3);
         }
-    } else if (d.options & dgMultiSelect) {
-        const TRecordBuffer* record = d.link.RecordAt(logicalIndex);
-        if (record && d.markSet.count(record->Bookmark))
-            painter->drawEllipse(QPoint(c.x(), c.y()), 2, 2);
+    } else if ((d.options & dgMultiSelect) && d.RowMarked(logicalIndex)) {
+        painter->drawEllipse(QPoint(c.x(), c.y()), 2, 2);
     }
     painter->restore();
 }
@@ -1298,7 +1302,7 @@ std::vector<TBookmark> RecordsBetween(TDataSet& ds, const TDataLink& link, const
         step = ds.RecNo() <= here ? 1 : -1;
     } else {
         for (int row = 0; row < link.RecordCount() && step == 0; ++row)
-            if (const TRecordBuffer* record = link.RecordAt(row); record && record->Bookmark == from)
+            if (const TRecordBuffer* record = link.RecordAt(row); record && ds.BookmarkOf(*record) == from)
                 step = row <= link.ActiveRecord() ? 1 : -1;
     }
     std::vector<TBookmark> run = WalkFrom(ds, from, to, step == 0 ? 1 : step);

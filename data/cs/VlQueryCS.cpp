@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kDeadlockRetryMs = 10000;
@@ -80,7 +82,8 @@ void TVlQueryCS::SetSQL(const QString& sql)
     if (TrimmedRight(sql) == TrimmedRight(sql_))
         return;
     Close();
-    Unprepare();
+    const bool keepPrevious = keepCount_ > 0 && Prepared();
+    TKept previous { positionalSql_, std::move(statement_), generation_ };
     sql_ = sql;
     if (paramCheck_) {
         positionalSql_ = params_.ParseSQL(sql_, &positions_);
@@ -88,6 +91,25 @@ void TVlQueryCS::SetSQL(const QString& sql)
         positionalSql_ = sql_;
         positions_.clear();
     }
+    // A stale one (the connection was reopened) is prepared again.
+    for (auto kept = kept_.begin(); kept != kept_.end(); ++kept) {
+        if (kept->sql == positionalSql_) {
+            statement_ = std::move(kept->statement);
+            generation_ = kept->generation;
+            kept_.erase(kept);
+            break;
+        }
+    }
+    if (keepPrevious) {
+        kept_.push_front(std::move(previous));
+        kept_.resize(std::min(kept_.size(), size_t(keepCount_)));
+    }
+}
+
+void TVlQueryCS::SetKeptStatements(int count)
+{
+    keepCount_ = std::max(0, count);
+    kept_.resize(std::min(kept_.size(), size_t(keepCount_)));
 }
 
 void TVlQueryCS::SetParamCheck(bool v)
@@ -127,6 +149,7 @@ void TVlQueryCS::Unprepare()
 {
     Close();
     statement_.reset();
+    kept_.clear();
 }
 
 std::vector<TVariant> TVlQueryCS::ParamValues() const

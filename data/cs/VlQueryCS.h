@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,13 @@ public:
     TParams& Params() { return params_; }
     const TParams& Params() const { return params_; }
     TParam& ParamByName(const QString& name) const { return params_.ParamByName(name); }
+
+    // How many earlier texts stay prepared after the text changes, the most
+    // recently used kept, so going back to one does not prepare it again
+    // (a keyed table switching between its window statements). 0, the
+    // default, keeps none.
+    int KeptStatements() const { return keepCount_; }
+    void SetKeptStatements(int count);
 
     // False once the connection was closed after preparing.
     bool Prepared() const;
@@ -81,6 +89,13 @@ private:
     TParams params_;
     std::unique_ptr<TSqlStatement> statement_;
     int generation_ = 0;
+    struct TKept {
+        QString sql;
+        std::unique_ptr<TSqlStatement> statement;
+        int generation = 0;
+    };
+    std::deque<TKept> kept_;
+    int keepCount_ = 0;
     std::uint64_t cacheStamp_ = 0;
     bool inUse_ = false;
     TVlEventList destroyListeners_;

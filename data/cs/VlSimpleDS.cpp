@@ -452,10 +452,10 @@ int TVlCustomSimpleDataSet::AskWindow(const TDeltaRecord& change, bool deleted, 
 
 bool TVlCustomSimpleDataSet::GoToFailed()
 {
-    if (failed_.Bookmark.isEmpty() || !BookmarkValid(failed_.Bookmark))
+    if (failed_.Bookmark.isEmpty() || !LocalBookmarkValid(failed_.Bookmark))
         return false;
-    if (GetBookmark() != failed_.Bookmark)
-        GotoBookmark(failed_.Bookmark);
+    if (LocalBookmark() != failed_.Bookmark)
+        GotoLocalBookmark(failed_.Bookmark);
     return true;
 }
 
@@ -485,7 +485,7 @@ void TVlCustomSimpleDataSet::RevertFailed(bool refresh)
     bool same = !IsEmpty();
     for (qsizetype i = 0; same && i < keys.size(); ++i)
         same = CompareVariants(FieldByName(keys[i]).Value(), key[size_t(i)]) == 0;
-    failed_.Bookmark = same ? GetBookmark() : TBookmark();
+    failed_.Bookmark = same ? LocalBookmark() : TBookmark();
 }
 
 void TVlCustomSimpleDataSet::FollowUp(int outcome)
@@ -591,7 +591,7 @@ bool TVlCustomSimpleDataSet::RefreshRecord()
         const TField* f = FindField(def.Name);
         values.push_back(f ? f->Value() : TVariant::Null());
     }
-    const TBookmark bookmark = GetBookmark();
+    const TBookmark bookmark = LocalBookmark();
     const std::optional<std::vector<TVariant>> row = provider_->ReadRow(values);
     if (row) {
         StoreRecordValues(bookmark, *row);
@@ -705,7 +705,7 @@ void TVlSimpleDataSet::PrepareInternalFields()
 void TVlSimpleDataSet::BeforeDeleteHook()
 {
     if (AutoApplyUpdates() && AutoReconcileError())
-        savedBookmark_ = GetBookmark();
+        savedBookmark_ = LocalBookmark();
 }
 
 void TVlSimpleDataSet::AfterDeleteHook()
@@ -770,9 +770,14 @@ void VlSetOrderKeepPosition(TClientDataSet& dataSet, const QString& indexFieldNa
         dataSet.Locate(key, values, 0);
 }
 
+int TVlCustomSimpleDataSet::RecordCountCS(const QString& countExpression)
+{
+    return VlRecordCountCS(static_cast<TVlQueryCS&>(DataSet()), countExpression);
+}
+
 int VlRecordCountCS(TVlCustomSimpleDataSet& dataSet, const QString& countExpression)
 {
-    return VlRecordCountCS(static_cast<TVlQueryCS&>(dataSet.DataSet()), countExpression);
+    return dataSet.RecordCountCS(countExpression);
 }
 
 EVlDBSimpleDSError VlSimpleDSError(TVlCustomSimpleDataSet& dataSet, TVlOperation operation, const QString& message)

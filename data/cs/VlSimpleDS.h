@@ -99,6 +99,9 @@ public:
     // Reads the current record again from the server; a record gone from
     // the server leaves the dataset. False when that was not possible.
     bool RefreshRecord();
+    // The server's count of the rows the dataset stands for: `count(` +
+    // the expression (default "*") + `)` over its statement.
+    virtual int RecordCountCS(const QString& countExpression = QString());
 
     // Bookmarks that stand for the two ends ("BOF", "EOF") when asked to.
     TBookmark GetMarkedBookmark(bool markers) const;

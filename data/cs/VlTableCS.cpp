@@ -1,6 +1,8 @@
 #include "data/cs/VlTableCS.h"
 
 #include "data/cs/VlConnectionCS.h"
+#include "framework/core/DateFormat.h"
+#include "framework/core/DateUtils.h"
 #include "framework/core/Exceptions.h"
 
 #include <algorithm>
@@ -66,6 +68,113 @@ TVlValue ValueForField(const TField& field, const TVariant& v)
     return value;
 }
 
+bool IsDateField(const TField& field)
+{
+    return field.DataType() == ftDate;
+}
+
+bool IsDateTimeField(const TField& field)
+{
+    return field.DataType() == ftDateTime || field.DataType() == ftTimeStamp;
+}
+
+// A text given for a date or date-time field is a date as users type it.
+TVariant DateFromText(const TField& field, const TVariant& v)
+{
+    if (v.Kind() != TVarKind::String || (!IsDateField(field) && !IsDateTimeField(field)))
+        return v;
+    const QString text = v.ToString().trimmed();
+    if (text.isEmpty())
+        return TVariant::Null();
+    return TVariant(TDateNumber { IsDateField(field) ? TextToDate(text) : TextToDateTime(text) });
+}
+
+// A key bookmark: the tag, then per value a kind letter and its text;
+// texts carry their length, so any character may be in them.
+const QByteArray kKeyTag = QByteArrayLiteral("KEY:");
+
+TBookmark EncodeKey(const TVlValueArray& values)
+{
+    QByteArray out = kKeyTag;
+    for (const TVlValue& v : values) {
+        if (v.IsNull) {
+            out += 'N';
+            continue;
+        }
+        switch (v.Kind) {
+        case vkInteger: out += 'I' + QByteArray::number(v.AsInteger) + ';'; break;
+        case vkFloat: out += 'F' + QByteArray::number(v.AsFloat, 'g', 17) + ';'; break;
+        case vkDateTime: out += 'D' + QByteArray::number(v.AsFloat, 'g', 17) + ';'; break;
+        case vkBoolean: out += v.AsBoolean ? "B1" : "B0"; break;
+        case vkString:
+        case vkObject: {
+            const QByteArray text = v.AsString.toUtf8();
+            out += 'S' + QByteArray::number(text.size()) + ':' + text;
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+bool DecodeKey(const TBookmark& bookmark, TVlValueArray& values)
+{
+    if (!bookmark.startsWith(kKeyTag))
+        return false;
+    values.clear();
+    qsizetype at = kKeyTag.size();
+    const auto number = [&](QByteArray& text) {
+        const qsizetype end = bookmark.indexOf(';', at);
+        if (end < 0)
+            return false;
+        text = bookmark.mid(at, end - at);
+        at = end + 1;
+        return true;
+    };
+    while (at < bookmark.size()) {
+        TVlValue v;
+        const char kind = bookmark[at++];
+        QByteArray text;
+        bool ok = true;
+        switch (kind) {
+        case 'N': v.IsNull = true; break;
+        case 'I':
+            v.Kind = vkInteger;
+            ok = number(text);
+            v.AsInteger = ok ? text.toInt(&ok) : 0;
+            break;
+        case 'F':
+        case 'D':
+            v.Kind = kind == 'F' ? vkFloat : vkDateTime;
+            ok = number(text);
+            v.AsFloat = ok ? text.toDouble(&ok) : 0;
+            break;
+        case 'B':
+            v.Kind = vkBoolean;
+            ok = at < bookmark.size() && (bookmark[at] == '0' || bookmark[at] == '1');
+            v.AsBoolean = ok && bookmark[at] == '1';
+            ++at;
+            break;
+        case 'S': {
+            v.Kind = vkString;
+            const qsizetype colon = bookmark.indexOf(':', at);
+            const qsizetype length = colon < 0 ? -1 : bookmark.mid(at, colon - at).toLongLong(&ok);
+            ok = ok && colon >= 0 && length >= 0 && length <= bookmark.size() - colon - 1;
+            if (ok) {
+                v.AsString = QString::fromUtf8(bookmark.mid(colon + 1, length));
+                at = colon + 1 + length;
+            }
+            break;
+        }
+        default: ok = false;
+        }
+        if (!ok)
+            return false;
+        values.push_back(std::move(v));
+    }
+    return true;
+}
+
 } // namespace
 
 // The records a scan passed, nearest first, the farthest window's worth
@@ -76,7 +185,14 @@ struct TVlTableCS::TScan {
     bool reached = false;
 };
 
-TVlTableCS::TVlTableCS() = default;
+// The first window, the key list and the ranges alternate: each stays
+// prepared.
+constexpr int kKeptWindowStatements = 8;
+
+TVlTableCS::TVlTableCS()
+{
+    DataSet().SetKeptStatements(kKeptWindowStatements);
+}
 
 TVlTableCS::~TVlTableCS() = default;
 
@@ -129,6 +245,7 @@ void TVlTableCS::DoAfterOpen()
 {
     bofReached_ = true;
     eofReached_ = InternalRecordCount() < Sql().WindowSize();
+    windowInOrder_ = true;
     selectList_ = ComputeSelectList();
     TVlTableCSBase::DoAfterOpen();
 }
@@ -259,11 +376,45 @@ TVlTableCS::TScan TVlTableCS::Scan(const TVlValueArray& v, int n, const QString&
     return scan;
 }
 
+TVlTableCS::TScan TVlTableCS::ScanWindow(const TVlValueArray& v, int n, bool forward)
+{
+    const int count = InternalRecordCount();
+    const int here = Cursor();
+    const int available = forward ? count - here : here + 1;
+    const bool toTheEnd = forward ? eofReached_ : bofReached_;
+    if (n <= 0 || !windowInOrder_ || here < 0 || here >= count || (available < n && !toTheEnd))
+        return Scan(v, n, forward ? QStringLiteral(">=") : QStringLiteral("<="), forward);
+    const QStringList key = Sql().SortKey();
+    std::vector<const TField*> fields;
+    for (const QString& name : key)
+        fields.push_back(&FieldByName(name));
+    TScan scan;
+    TRecordBuffer buffer;
+    buffer.Values.assign(size_t(FieldCount()), TVariant::Null());
+    for (int at = here; scan.passed < n && at >= 0 && at < count; at += forward ? 1 : -1) {
+        InternalReadRecord(at, buffer);
+        TVlValueArray tuple;
+        for (const TField* f : fields)
+            tuple.push_back(ValueForField(*f, buffer.Values[size_t(f->Index())]));
+        scan.tuples.push_back(std::move(tuple));
+        ++scan.passed;
+    }
+    scan.reached = scan.passed < n;
+    return scan;
+}
+
 void TVlTableCS::Refill(const QString& sql, const TVlValueArray& values)
 {
     DataSet().SetCommandText(sql);
     Bind(DataSet().Params(), values, SupportNullsOn());
+    // Computed when positioned, not once more for the refill.
+    ++calcSuppress_;
+    struct TDone {
+        int& count;
+        ~TDone() { --count; }
+    } done { calcSuppress_ };
     ReloadRecords();
+    windowInOrder_ = true;
 }
 
 void TVlTableCS::LoadFirstWindow()
@@ -306,8 +457,12 @@ bool TVlTableCS::PositionOn(const TVlValueArray& v, int nearestIndex)
         const int at = i < masters ? i : int(sortKey.size() - key.size()) + i;
         values.push_back(at < int(v.size()) ? VlGetVariant(v[size_t(at)]) : TVariant::Null());
     }
-    if (int(v.size()) == sortKey.size() && TClientDataSet::Locate(key.join(QLatin1Char(';')), values, {}))
+    // Placed without scroll events: the caller fires them once.
+    const int at = int(v.size()) == sortKey.size() ? FindPosition(key.join(QLatin1Char(';')), values, {}) : -1;
+    if (at >= 0) {
+        SetCursor(at);
         return true;
+    }
     SetCursor(std::clamp(nearestIndex, 0, std::max(0, InternalRecordCount() - 1)));
     return false;
 }
@@ -327,7 +482,8 @@ int TVlTableCS::MoveTo(const TVlValueArray& v, int distance, int target)
         eofReached_ = false;
         keys.assign(back.tuples.rbegin(), back.tuples.rend());
         if (back.passed < w) {
-            const TScan ahead = Scan(v, w - back.passed, QStringLiteral(">="), true);
+            // The records from here on are the window's own.
+            const TScan ahead = ScanWindow(v, w - back.passed, true);
             keys.insert(keys.end(), ahead.tuples.begin(), ahead.tuples.end());
             eofReached_ = ahead.reached;
         }
@@ -341,7 +497,7 @@ int TVlTableCS::MoveTo(const TVlValueArray& v, int distance, int target)
         bofReached_ = false;
         keys = ahead.tuples;
         if (ahead.passed < w) {
-            const TScan back = Scan(v, w - ahead.passed, QStringLiteral("<="), false);
+            const TScan back = ScanWindow(v, w - ahead.passed, false);
             keys.insert(keys.begin(), back.tuples.rbegin(), back.tuples.rend());
             bofReached_ = back.reached;
         }
@@ -464,32 +620,27 @@ void TVlTableCS::Append()
     TVlTableCSBase::Append();
 }
 
+TVlValueArray TVlTableCS::KeyRow(const TVlValueArray& keyValues)
+{
+    const TVlTableSql sql = Sql();
+    TVlValueArray tuple;
+    TReleaseQuery query(QueryCreate(
+        QStringList { sql.Build(sql.KeyColumnList(), -1, sql.PrimaryKeyCondition(keyValues), vokNone) },
+        Connection()));
+    Bind(query->Params(), keyValues, SupportNullsOn());
+    query->Open();
+    for (int i = 0; !query->Eof() && i < query->FieldCount(); ++i)
+        tuple.push_back(VlFieldValue(query->Fields(i)));
+    return tuple;
+}
+
 bool TVlTableCS::FindPrimaryKey(const TVlValueArray& keyValues)
 {
     if (keyValues.size() != size_t(KeyFields().size()))
         RaiseVlException(Name() + QStringLiteral(".FindPrimaryKey espera %1 valor(es)").arg(KeyFields().size()));
     CheckBrowseMode();
-    DoBeforeScroll();
-    const TVlTableSql sql = Sql();
-    TVlValueArray tuple;
-    {
-        TReleaseQuery query(QueryCreate(
-            QStringList { sql.Build(sql.KeyColumnList(), -1, sql.PrimaryKeyCondition(keyValues), vokNone) },
-            Connection()));
-        Bind(query->Params(), keyValues, SupportNullsOn());
-        query->Open();
-        if (query->Eof())
-            return false;
-        for (int i = 0; i < query->FieldCount(); ++i)
-            tuple.push_back(VlFieldValue(query->Fields(i)));
-    }
-    bool found = false;
-    {
-        TControlsOff off(*this);
-        found = MoveTo(tuple, 0, -1) >= 0;
-    }
-    DoAfterScroll();
-    return found;
+    const TVlValueArray tuple = KeyRow(keyValues);
+    return !tuple.empty() && ScrollTo(tuple);
 }
 
 bool TVlTableCS::LocateKeyValues(const TVlValueArray& values, bool emptyMeansNull)
@@ -519,21 +670,218 @@ bool TVlTableCS::LocateKeyValues(const TVlValueArray& values, bool emptyMeansNul
     return MoveTo(tuple, 0, -1) >= 0;
 }
 
+// The values as the sort fields from position `from` on hold them.
+TVlValueArray TVlTableCS::ConvertSortValues(const std::vector<TVariant>& values, int from) const
+{
+    const QStringList key = Sql().SortKey();
+    if (values.size() > size_t(key.size() - from))
+        RaiseInternalError(QStringLiteral("TVlTableCS.TranslateFieldValues"));
+    TVlValueArray converted;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const TField& field = FieldByName(key[qsizetype(i) + from]);
+        converted.push_back(ValueForField(field, field.Normalized(DateFromText(field, values[i]))));
+    }
+    return converted;
+}
+
+TVariant TVlTableCS::KeyEntry(TField& field, const std::function<void(TField&)>& write)
+{
+    TRecordBuffer scratch;
+    scratch.Values.assign(size_t(FieldCount()), TVariant());
+    EnterKeyState(&scratch);
+    try {
+        write(field);
+        const TVariant value = field.Value();
+        LeaveKeyState();
+        return value;
+    } catch (...) {
+        LeaveKeyState();
+        throw;
+    }
+}
+
+QString TVlTableCS::FieldTextForKey(const QString& fieldName, const QString& text)
+{
+    TField& field = FieldByName(fieldName);
+    if (!field.OnSetText())
+        return text;
+    const TVariant value = KeyEntry(field, [&text](TField& f) { f.SetText(text); });
+    return value.IsEmpty() ? QString() : value.ToString();
+}
+
+bool TVlTableCS::LocateText(const QString& text, const QString& separator, bool useTextConversion,
+    bool emptyMeansNull, bool withoutMaster)
+{
+    CheckBrowseMode();
+    const QStringList key = Sql().SortKey(!withoutMaster);
+    QStringList parts;
+    QString rest = text;
+    while (!separator.isEmpty() && parts.size() < key.size() - 1) {
+        const qsizetype at = rest.indexOf(separator);
+        if (at < 0)
+            break;
+        parts << rest.left(at);
+        rest = rest.mid(at + separator.size());
+    }
+    parts << rest;
+    if (emptyMeansNull) {
+        ComputeNullInfo(false);
+        const TVlTableSql sql = Sql();
+        bool any = false;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            any = any || (parts[i].isEmpty() && sql.MayHaveNulls(key[i]));
+        emptyMeansNull = any;
+    }
+    TVlValueArray values;
+    if (withoutMaster) {
+        values = MasterValues();
+        values.resize(MasterFields().size());
+    }
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        TField& field = FieldByName(key[i]);
+        QString part = parts[i];
+        if (useTextConversion && !part.trimmed().isEmpty() && IsDateField(field))
+            part = FormatDateTime(QStringLiteral("dd/mm/yyyy"), TextToDate(part));
+        else if (useTextConversion && !part.trimmed().isEmpty() && IsDateTimeField(field))
+            part = FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), TextToDateTime(part));
+        const TVariant value = KeyEntry(field, [&](TField& f) {
+            if (useTextConversion)
+                f.SetText(part);
+            else
+                f.SetAsString(part);
+        });
+        values.push_back(ValueForField(field, value));
+    }
+    DoBeforeScroll();
+    bool found = false;
+    {
+        TControlsOff off(*this);
+        found = LocateKeyValues(values, emptyMeansNull);
+    }
+    DoAfterScroll();
+    return found;
+}
+
+void TVlTableCS::CalculateFields(TRecordBuffer& buffer)
+{
+    if (calcSuppress_ <= 0)
+        TVlTableCSBase::CalculateFields(buffer);
+}
+
 void TVlTableCS::FindNearest(const std::vector<TVariant>& values)
 {
     CheckBrowseMode();
-    const QStringList key = Sql().SortKey();
-    if (values.size() > size_t(key.size()))
-        RaiseInternalError(QStringLiteral("TVlTableCS.TranslateFieldValues"));
-    TVlValueArray converted;
-    for (size_t i = 0; i < values.size(); ++i)
-        converted.push_back(ValueForField(FieldByName(key[qsizetype(i)]), values[i]));
+    const TVlValueArray converted = ConvertSortValues(values, 0);
     DoBeforeScroll();
     {
         TControlsOff off(*this);
         LocateKeyValues(converted, false);
     }
     DoAfterScroll();
+}
+
+bool TVlTableCS::GotoSortKey(const std::vector<TVariant>& values)
+{
+    CheckBrowseMode();
+    const int masters = int(MasterFields().size());
+    const TVlValueArray converted = ConvertSortValues(values, masters);
+    TVlValueArray full = MasterValues();
+    full.resize(size_t(masters));
+    full.insert(full.end(), converted.begin(), converted.end());
+    DoBeforeScroll();
+    {
+        TControlsOff off(*this);
+        LocateKeyValues(full, false);
+    }
+    DoAfterScroll();
+    if (IsEmpty())
+        return false;
+    const QStringList key = Sql().SortKey();
+    for (size_t i = 0; i < converted.size(); ++i) {
+        const TVariant here = FieldByName(key[masters + qsizetype(i)]).Value();
+        const TVariant wanted = VlGetVariant(converted[i]);
+        if (here.IsEmpty() != wanted.IsEmpty() || (!here.IsEmpty() && CompareVariants(here, wanted) != 0))
+            return false;
+    }
+    return true;
+}
+
+bool TVlTableCS::ScrollTo(const TVlValueArray& tuple)
+{
+    DoBeforeScroll();
+    bool found = false;
+    {
+        TControlsOff off(*this);
+        found = MoveTo(tuple, 0, -1) >= 0;
+    }
+    DoAfterScroll();
+    return found;
+}
+
+bool TVlTableCS::Locate(const QString& keyFields, const std::vector<TVariant>& values, TLocateOptions options)
+{
+    CheckBrowseMode();
+    QStringList names;
+    for (const QString& name : keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        names << name.trimmed().toUpper();
+    if (names.size() != qsizetype(values.size()))
+        DatabaseError(QStringLiteral("%1: número de valores distinto del de campos en la búsqueda").arg(Name()));
+    const bool caseInsensitive = options & loCaseInsensitive;
+    const bool partial = options & loPartialKey;
+    TVlValueArray bound = MasterValues();
+    const int base = int(bound.size());
+    TVlValueArray sought;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        TVlValue value = ValueForField(FieldByName(names[i]), values[size_t(i)]);
+        if (!value.IsNull && value.Kind == vkString)
+            value.AsString = TVlTableSql::LocateText(value.AsString, caseInsensitive, partial);
+        sought.push_back(value);
+    }
+    bound.insert(bound.end(), sought.begin(), sought.end());
+    const TVlTableSql sql = Sql();
+    QString condition = sql.LocateCondition(names, sought, caseInsensitive, partial, base);
+    const QString master = sql.MasterCondition(MasterValues());
+    if (!master.isEmpty())
+        condition = master + QStringLiteral(" and (") + condition + QLatin1Char(')');
+    TVlValueArray tuple;
+    {
+        TReleaseQuery query(QueryCreate(
+            QStringList { sql.Build(sql.KeyColumnList(), 1, condition, vokAscending) }, Connection()));
+        Bind(query->Params(), bound, false);
+        query->Open();
+        for (int i = 0; !query->Eof() && i < query->FieldCount(); ++i)
+            tuple.push_back(VlFieldValue(query->Fields(i)));
+    }
+    return !tuple.empty() && ScrollTo(tuple);
+}
+
+TBookmark TVlTableCS::BookmarkOf(const TRecordBuffer& record) const
+{
+    TVlValueArray keys;
+    for (const QString& name : KeyFields()) {
+        const TField& field = FieldByName(name);
+        const size_t at = size_t(field.Index());
+        keys.push_back(ValueForField(field, at < record.Values.size() ? record.Values[at] : TVariant::Null()));
+    }
+    return EncodeKey(keys);
+}
+
+bool TVlTableCS::BookmarkKeys(const TBookmark& bookmark, TVlValueArray& keys) const
+{
+    return DecodeKey(bookmark, keys) && keys.size() == size_t(KeyFields().size());
+}
+
+void TVlTableCS::GotoBookmark(const TBookmark& bookmark)
+{
+    TVlValueArray keys;
+    if (!BookmarkKeys(bookmark, keys) || !FindPrimaryKey(keys))
+        DatabaseError(QStringLiteral("%1: registro no encontrado").arg(Name()));
+}
+
+bool TVlTableCS::BookmarkValid(const TBookmark& bookmark)
+{
+    TVlValueArray keys;
+    return Active() && BookmarkKeys(bookmark, keys) && !KeyRow(keys).empty();
 }
 
 void TVlTableCS::SetBufferCount(int count)
@@ -564,6 +912,7 @@ void TVlTableCS::DoAfterPost()
     // Written first (the simple dataset applies on post); the window no
     // longer tells where the table ends.
     TVlTableCSBase::DoAfterPost();
+    windowInOrder_ = false;
     if (!IsEmpty())
         bofReached_ = eofReached_ = false;
     NoteNullsAfterPost();

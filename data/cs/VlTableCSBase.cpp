@@ -167,10 +167,11 @@ void TVlTableCSBase::SetBufferCount(int count)
     TVlCustomSimpleDataSet::SetBufferCount(count);
 }
 
-int TVlTableCSBase::RecordCountCS()
+int TVlTableCSBase::RecordCountCS(const QString& countExpression)
 {
     const TVlTableSql sql = Sql();
-    TVlQueryCS* query = QueryCreate(QStringList { sql.Build(QStringLiteral("count(*)"), -1,
+    const QString counted = countExpression.trimmed().isEmpty() ? QStringLiteral("*") : countExpression;
+    TVlQueryCS* query = QueryCreate(QStringList { sql.Build(QStringLiteral("count(") + counted + QLatin1Char(')'), -1,
                                         sql.MasterCondition(masterValues_), vokNone) },
         Connection());
     struct TRelease {

@@ -29,13 +29,15 @@ public:
     void SetMasterValues(const TVlValueArray& v);
     // The browsing order on the server (";"-separated); the key completes it.
     QString IndexFieldNames() const { return indexFields_.join(QLatin1Char(';')); }
-    // Hides the client dataset's local index: call it on the table.
-    void SetIndexFieldNames(const QString& v);
+    // The server order; the window keeps no local index.
+    void SetIndexFieldNames(const QString& v) override;
 
     const QStringList& KeyFields() const { return keyFields_; }
     const QStringList& MasterFields() const { return masterFields_; }
     const QStringList& IndexFields() const { return indexFields_; }
     const QStringList& OrderFields() const { return orderFields_; }
+    // Master fields (when asked), order fields, then the rest of the key.
+    QStringList SortKeyFields(bool withMaster = true) const { return Sql().SortKey(withMaster); }
 
     // An SQL condition the server applies to every statement while Filtered.
     const QString& Filter() const { return serverFilter_; }
@@ -53,8 +55,8 @@ public:
     void SetUpdateMode(TUpdateMode v) { Resolver().SetUpdateMode(v); }
 
     // The record count under the master values and the filter (a server
-    // count: costs a scan of the table part).
-    int RecordCountCS();
+    // count: costs a scan of the table part), not the window's statement.
+    int RecordCountCS(const QString& countExpression = QString()) override;
 
 protected:
     // Reads the statements' settings as they stand.

@@ -221,6 +221,38 @@ QString TVlTableSql::PrimaryKeyCondition(const TVlValueArray& keyValues) const
     return terms.join(QStringLiteral(" and "));
 }
 
+QString TVlTableSql::LocateCondition(const QStringList& fields, const TVlValueArray& values, bool caseInsensitive,
+    bool partial, int base) const
+{
+    QStringList terms;
+    for (qsizetype i = 0; i < fields.size() && size_t(i) < values.size(); ++i) {
+        const TVlValue& value = values[size_t(i)];
+        const QString field = FieldSql(fields[i]);
+        const QString marker = QStringLiteral(":par") + QString::number(base + int(i));
+        if (value.IsNull)
+            terms << field + QStringLiteral(" is null");
+        else if (value.Kind != vkString || (!caseInsensitive && !partial))
+            terms << field + QLatin1Char('=') + marker;
+        else {
+            const QString column = caseInsensitive ? QStringLiteral("upper(") + field + QLatin1Char(')') : field;
+            terms << column + (partial ? QStringLiteral(" like ") + marker + QStringLiteral(" escape '\\'")
+                                       : QLatin1Char('=') + marker);
+        }
+    }
+    return terms.join(QStringLiteral(" and "));
+}
+
+QString TVlTableSql::LocateText(const QString& text, bool caseInsensitive, bool partial)
+{
+    QString result = caseInsensitive ? text.toUpper() : text;
+    if (!partial)
+        return result;
+    result.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    result.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    result.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return result + QLatin1Char('%');
+}
+
 TVlSeekCondition TVlTableSql::GetWhere(const TVlValueArray& v, const QString& op, bool emptyMeansNull, int base) const
 {
     const QStringList key = SortKey();

@@ -79,6 +79,15 @@ public:
 
     QString MasterCondition(const TVlValueArray& masterValues, int base = 0) const;
     QString PrimaryKeyCondition(const TVlValueArray& keyValues) const;
+    // Records whose fields hold the values: nulls as "is null", texts
+    // compared in upper case when `caseInsensitive` (the values are then
+    // given upper-cased by the caller), as a prefix ("like", a backslash escapes)
+    // when `partial`. Numbers from `base` by position.
+    QString LocateCondition(const QStringList& fields, const TVlValueArray& values, bool caseInsensitive,
+        bool partial, int base = 0) const;
+    // The value a locate binds for a text: upper-cased, and for a prefix
+    // search with like's wildcards escaped and "%" added.
+    static QString LocateText(const QString& text, bool caseInsensitive, bool partial);
     // Records at or after (">=", ">") or before ("<", "<=") the tuple `v`, a
     // prefix of the sort key with master.
     TVlSeekCondition GetWhere(const TVlValueArray& v, const QString& op, bool emptyMeansNull = false,

@@ -631,7 +631,7 @@ TUpdateStatus TClientDataSet::UpdateStatus() const
 {
     if (State() == dsInsert)
         return usInserted;
-    const int record = BookmarkRecord(GetBookmark());
+    const int record = BookmarkRecord(LocalBookmark());
     return record >= 0 ? d_->status[size_t(record)] : usUnmodified;
 }
 
@@ -657,7 +657,7 @@ bool TClientDataSet::UndoLastChange(bool followChange)
 void TClientDataSet::RevertRecord()
 {
     CheckBrowseMode();
-    const int record = BookmarkRecord(GetBookmark());
+    const int record = BookmarkRecord(LocalBookmark());
     if (record < 0)
         return;
     d_->RevertRecord(record);
@@ -836,7 +836,7 @@ void TClientDataSet::SetIndexFieldNames(const QString& v)
         return;
     }
     CheckBrowseMode();
-    const TBookmark current = GetBookmark();
+    const TBookmark current = LocalBookmark();
     BuildIndex(v);
     UpdateMasterValues();
     ApplyView(Filter(), Filtered(), filterOptions_);
@@ -1153,7 +1153,7 @@ TVariant TClientDataSet::StateValue(const TField& field, TDataSetState state) co
         const TVariant value = FieldValue(field);
         return value == StateValue(field, dsOldValue) ? TVariant() : value;
     }
-    const int record = BookmarkRecord(GetBookmark());
+    const int record = BookmarkRecord(LocalBookmark());
     if (record < 0 || d_->status[size_t(record)] == usInserted)
         return TVariant::Null();
     const int col = d_->fieldColumn[size_t(field.Index())];

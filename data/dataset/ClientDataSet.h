@@ -97,7 +97,7 @@ public:
 
     // Local index over data fields (";"-separated); empty for arrival order.
     const QString& IndexFieldNames() const { return indexFieldNames_; }
-    void SetIndexFieldNames(const QString& v);
+    virtual void SetIndexFieldNames(const QString& v);
 
     // Key search and ranges on the index. A key is made of the leading index
     // fields assigned in the key buffer.
@@ -162,6 +162,9 @@ protected:
     void InternalPost() override;
     void InternalDelete() override;
     int InternalBookmarkPosition(const TBookmark& bookmark) override;
+    // The position of the first record in view matching the values, or -1;
+    // nothing moves.
+    int FindPosition(const QString& keyFields, const std::vector<TVariant>& values, TLocateOptions options);
 
 private:
     struct TEngine;
@@ -174,7 +177,6 @@ private:
     void MoveToPosition(int position);
     void BuildIndex(const QString& names);
     void ApplyView(const QString& filter, bool filtered, int options);
-    int FindPosition(const QString& keyFields, const std::vector<TVariant>& values, TLocateOptions options);
     void EnterKey(int which, bool clear);
     std::vector<TVariant> KeyValues(int which) const;
     void AssignKey(const std::vector<TVariant>& values);

@@ -699,10 +699,21 @@ void TDataSet::Delete()
 TBookmark TDataSet::GetBookmark() const
 {
     const TRecordBuffer* buffer = CurrentBuffer();
+    return buffer && state_ != dsInsert ? BookmarkOf(*buffer) : TBookmark();
+}
+
+TBookmark TDataSet::LocalBookmark() const
+{
+    const TRecordBuffer* buffer = CurrentBuffer();
     return buffer && state_ != dsInsert ? buffer->Bookmark : TBookmark();
 }
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark)
+{
+    GotoLocalBookmark(bookmark);
+}
+
+void TDataSet::GotoLocalBookmark(const TBookmark& bookmark)
 {
     CheckBrowseMode();
     const int position = InternalBookmarkPosition(bookmark);
@@ -716,6 +727,11 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark)
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& bookmark)
+{
+    return LocalBookmarkValid(bookmark);
+}
+
+bool TDataSet::LocalBookmarkValid(const TBookmark& bookmark)
 {
     return Active() && !bookmark.isEmpty() && InternalBookmarkPosition(bookmark) >= 0;
 }

@@ -171,9 +171,20 @@ public:
     // Asks the data links to hand pending control edits to the fields.
     void UpdateRecord();
 
+    // What callers keep to come back to a record. By default the record's
+    // place among the records held (LocalBookmark); a dataset that holds a
+    // window of a bigger set gives tokens that outlive the window.
     virtual TBookmark GetBookmark() const;
     virtual void GotoBookmark(const TBookmark& bookmark);
     virtual bool BookmarkValid(const TBookmark& bookmark);
+    // The bookmark of a record a data link holds, as GetBookmark gives it
+    // when that record is current.
+    virtual TBookmark BookmarkOf(const TRecordBuffer& record) const { return record.Bookmark; }
+    // The engine's own token, valid while the record is held: change logs
+    // and conflict handling keep these.
+    TBookmark LocalBookmark() const;
+    void GotoLocalBookmark(const TBookmark& bookmark);
+    bool LocalBookmarkValid(const TBookmark& bookmark);
 
     // Goes to the first record whose fields (";"-separated) match the values.
     virtual bool Locate(const QString& keyFields, const std::vector<TVariant>& values, TLocateOptions options) = 0;

@@ -6,8 +6,14 @@
 
 #include "evaluator/core/Keywords.h"
 
+#include <QString>
+
 #include <functional>
+#include <memory>
 #include <span>
+
+class TDataSet;
+class TEvaluator;
 
 // Later calls do nothing.
 void AttachDataBuiltins();
@@ -16,6 +22,12 @@ void AttachDataBuiltins();
 // false after it, also when it fails; a program with windows shows the
 // busy cursor meanwhile. None by default.
 void SetDataBusyHook(std::function<void(bool busy)> hook);
+
+// Hands scripts a dataset the host made (a keyed table, say) as the named
+// table `name`: the table functions walk, search and edit it as their own,
+// and TbCierra or the evaluator's end destroys it. A name taken is error 2
+// (the dataset is then destroyed).
+void RegisterScriptTable(TEvaluator& evaluator, const QString& name, std::unique_ptr<TDataSet> table);
 
 // The groups AttachDataBuiltins attaches.
 std::span<const TBuiltinEntry> QueryBuiltins();

@@ -4,6 +4,7 @@
 
 #include "data/cs/VlQueryCS.h"
 #include "data/cs/VlSimpleDS.h"
+#include "data/cs/VlTableCS.h"
 #include "data/dataset/VlMemQuery.h"
 #include "data/desktop/ExtDB.h"
 #include "evaluator/data/DataRoutines.h"
@@ -235,11 +236,11 @@ void TbTamano(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
     if (auto* query = dynamic_cast<TVlQueryCS*>(&table)) {
         const TDataBusy busy;
         count = VlRecordCountCS(*query);
-    } else if (auto* simple = dynamic_cast<TVlSimpleDataSet*>(&table)) {
+    } else if (dynamic_cast<TVlSimpleDataSet*>(&table) || dynamic_cast<TVlTableCS*>(&table)) {
+        // A keyed table counts its table part on the server, not its window.
         const TDataBusy busy;
-        count = VlRecordCountCS(*simple);
-    }
-    else if (dynamic_cast<TVlMemQuery*>(&table) || dynamic_cast<TExtQuery*>(&table))
+        count = VlRecordCountCS(static_cast<TVlCustomSimpleDataSet&>(table));
+    } else if (dynamic_cast<TVlMemQuery*>(&table) || dynamic_cast<TExtQuery*>(&table))
         count = table.RecordCount();
     else
         RaiseUnsupported(e, table);
@@ -291,10 +292,22 @@ void TbPosiciona(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
             names << record.Variable(i)->Name;
             values.push_back(KeyVariant(e, record.Variable(i)->Value));
         }
+        const TDataBusy busy;
         result = TEvalValue::FromLogic(table.Locate(names.join(QLatin1Char(';')), values, loCaseInsensitive));
         return;
     }
     const TEvalValueList& items = *key.List();
+    if (auto* keyed = dynamic_cast<TVlTableCS*>(&table)) {
+        // Its index is its server order; the window has no local key.
+        std::vector<TVariant> values;
+        for (int i = 0; i < items.Count(); ++i)
+            values.push_back(KeyVariant(e, items.Get(i)));
+        if (values.size() > size_t(keyed->SortKeyFields(false).size()))
+            e.RaiseError(erIndex);
+        const TDataBusy busy;
+        result = TEvalValue::FromLogic(keyed->GotoSortKey(values));
+        return;
+    }
     const QList<TField*> fields = table.GetFieldList(table.IndexFieldNames());
     table.SetKey();
     try {
@@ -389,6 +402,12 @@ constexpr TBuiltinEntry kBuiltins[] = {
 };
 
 } // namespace
+
+void RegisterScriptTable(TEvaluator& evaluator, const QString& name, std::unique_ptr<TDataSet> table)
+{
+    TBuiltinCall call(evaluator);
+    RegisterTable(call, name, table.release(), nullptr);
+}
 
 std::span<const TBuiltinEntry> TableBuiltins()
 {

@@ -200,4 +200,57 @@ TEST_F(KeyedGridTest, InsertAndCtrlDeleteReachTheServer)
     EXPECT_EQ(rows[0][0].ToString(), QStringLiteral("Nuevo"));
 }
 
+TEST_F(KeyedGridTest, MarkedRecordsSurviveScrollingAndShiftMarksARun)
+{
+    grid->SetOptions(grid->Options() | dgMultiSelect | dgRowSelect);
+    grid->SetMultiSelectOptions(msoShiftSelect);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(3, 0));
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    for (int i = 0; i < 200 && Code() > 1; ++i)
+        Key(Qt::Key_PageUp);
+    ASSERT_EQ(Code(), 1);
+    // Rows 1 and 3 are drawn marked, rows 2 and 4 are not.
+    const QImage image = grid->viewport()->grab().toImage();
+    const auto shade = [&](int row) { return image.pixelColor(CellCentre(row, 1).x(), CellCentre(row, 1).y() - 3); };
+    EXPECT_EQ(shade(1), shade(3));
+    EXPECT_NE(shade(1), shade(2));
+    EXPECT_EQ(shade(2), shade(4));
+    std::vector<int> codes;
+    for (const TBookmark& b : grid->SelectedRows()) {
+        table.GotoBookmark(b);
+        codes.push_back(Code());
+    }
+    EXPECT_EQ(codes, (std::vector<int>{2, 4, 1000}));
+
+    // The anchor (1000) is far off screen: the run is found by walking.
+    table.First();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(5, 0));
+    ASSERT_EQ(Code(), 6);
+    grid->UnselectAll();
+    for (int i = 0; i < 295; ++i)
+        Key(Qt::Key_Down);
+    ASSERT_EQ(Code(), 301);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(grid->currentIndex().row(), 0));
+    EXPECT_EQ(grid->SelectedRows().size(), 301 - 6 + 1) << "records 6 to 301";
+    EXPECT_EQ(Code(), 301);
+
+    // Upwards, the anchor on screen.
+    grid->UnselectAll();
+    for (int i = 0; i < 3; ++i)
+        Key(Qt::Key_Down);
+    ASSERT_EQ(Code(), 304);
+    const int row = grid->currentIndex().row();
+    ASSERT_GE(row, 3);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(row - 3, 0));
+    codes.clear();
+    for (const TBookmark& b : grid->SelectedRows()) {
+        table.GotoBookmark(b);
+        codes.push_back(Code());
+    }
+    EXPECT_EQ(codes, (std::vector<int>{304, 303, 302, 301}));
+}
+
 } // namespace

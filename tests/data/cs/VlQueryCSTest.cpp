@@ -1,3 +1,4 @@
+#include "data/sql/FirebirdDriver.h"
 #include "data/sql/ScriptedDriver.h"
 #include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlDBError.h"
@@ -68,6 +69,72 @@ TEST(VlQueryCS, BigIntegersAreReadAsNumbers)
 
 // Nothing may leave a destructor: a query whose closing fails is still
 // destroyed, and so is one given back to a connection that has gone.
+// The real engine, with the statements it prepares counted.
+class TCountingDriver : public TSqlDriver {
+public:
+    int prepared = 0;
+    QString DriverName() const override { return inner_.DriverName(); }
+    void Connect(const TSqlConnectParams& params) override { inner_.Connect(params); }
+    void Disconnect() override { inner_.Disconnect(); }
+    bool Connected() const override { return inner_.Connected(); }
+    std::unique_ptr<TSqlStatement> Prepare(const QString& sql) override
+    {
+        ++prepared;
+        return inner_.Prepare(sql);
+    }
+    void StartTransaction() override { inner_.StartTransaction(); }
+    void Commit() override { inner_.Commit(); }
+    void Rollback() override { inner_.Rollback(); }
+    bool InTransaction() const override { return inner_.InTransaction(); }
+
+private:
+    TFirebirdDriver inner_;
+};
+
+TEST(VlQueryCS, KeptStatementsAreNotPreparedAgain)
+{
+    struct TCase {
+        const char* name;
+        int kept;
+        int prepared;
+    };
+    // Texts A, B, C, A, B, then A after the connection was reopened.
+    const TCase cases[] = {
+        { "none kept", 0, 6 },
+        { "one kept: B and C push A out", 1, 6 },
+        { "two kept", 2, 4 },
+    };
+    TFbTestDatabase db(kArticles);
+    const QStringList texts { QStringLiteral("select ID from ART where ID = :par0"),
+        QStringLiteral("select NOMBRE from ART where ID > :par0"), QStringLiteral("select count(*) from ART where ID < :par0") };
+    for (const TCase& c : cases) {
+        TVlConnectionCS connection;
+        VlConfigureInterBase(&connection);
+        VlSetConnectionParam(&connection, QStringLiteral("Database"), db.Path());
+        auto driver = std::make_unique<TCountingDriver>();
+        TCountingDriver& counted = *driver;
+        connection.SetDriver(std::move(driver));
+        connection.Open();
+        TVlQueryCS query;
+        query.SetConnection(&connection);
+        query.SetKeptStatements(c.kept);
+        for (const int i : { 0, 1, 2, 0, 1 }) {
+            query.SetSQL(texts[i]);
+            query.ParamByName(QStringLiteral("par0")).SetAsInteger(1);
+            query.Open();
+            query.Close();
+        }
+        connection.Close();
+        connection.Open();
+        query.SetSQL(texts[0]);
+        query.ParamByName(QStringLiteral("par0")).SetAsInteger(1);
+        query.Open();
+        EXPECT_EQ(query.Fields(0).FieldName(), QStringLiteral("ID")) << c.name;
+        query.Close();
+        EXPECT_EQ(counted.prepared, c.prepared) << c.name;
+    }
+}
+
 TEST(VlQueryCS, DestroyingAQueryWhoseCloseFailsDoesNotEscape)
 {
     TFbTestDatabase db(kArticles);

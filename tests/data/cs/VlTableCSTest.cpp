@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 // 40 rows; every seventh NOMBRE is null, names repeat, GRUPO 0..2.
@@ -144,9 +146,15 @@ TEST(VlTableCS, MovesInsideTheWindowNeverReachTheServer)
     f.table.MoveBy(3);
     EXPECT_EQ(f.Id(), 5);
     EXPECT_EQ(f.connection->QueryCache().Requests(), requests);
+    // Across the edge one scan ahead; the records kept come from the window.
     f.table.Next();
-    EXPECT_GT(f.connection->QueryCache().Requests(), requests);
+    EXPECT_EQ(f.connection->QueryCache().Requests(), requests + 1);
     EXPECT_EQ(f.Id(), 6);
+    const auto before = f.connection->QueryCache().Requests();
+    f.table.MoveBy(-kWindow);
+    EXPECT_EQ(f.Id(), 1);
+    EXPECT_EQ(f.connection->QueryCache().Requests(), before + 1);
+    EXPECT_EQ(f.WalkForward(), f.Server(QStringLiteral("order by ID")));
     // A record number would only count inside the window.
     EXPECT_FALSE(f.table.IsSequenced());
 }
@@ -410,3 +418,311 @@ TEST(VlTableCS, RecordCountUnderTheFilter)
 }
 
 } // namespace
+
+// 1 500 rows keyed by GRUPO;ID, a name (every seventh null) to order by.
+const QString kBigSchema = QStringLiteral(
+    "create table B (GRUPO integer not null, ID integer not null, NOMBRE varchar(20), primary key (GRUPO, ID));;"
+    "create index B_NOMBRE on B (NOMBRE, GRUPO, ID);;"
+    "create descending index B_NOMBRE_D on B (NOMBRE, GRUPO, ID);;"
+    "execute block as declare i integer = 1; begin while (i <= 1500) do begin "
+    "insert into B values (mod(:i, 4), :i, case when mod(:i, 7) = 0 then null else 'N' || lpad(mod(:i * 37, 1009), 4, '0') end); "
+    "i = i + 1; end end");
+
+// A table of `schema` keyed by `keys`, in the order `index`, through a grid
+// of kWindow rows; opened by the test.
+struct TSchemaFixture {
+    TFbTestDatabase db;
+    std::unique_ptr<TVlConnectionCS> connection = Connect(db);
+    std::unique_ptr<TSqlDriver> other = db.Attach();
+    TVlTableCS table;
+    std::unique_ptr<TGrid> grid;
+
+    TSchemaFixture(const QString& schema, const QString& tableName, const QString& keys, const QString& index,
+        TVlOnOffAuto optimize = vlAuto)
+        : db(schema)
+    {
+        table.SetConnection(connection.get());
+        table.SetTableName(tableName);
+        table.SetKeyFieldNames(keys);
+        table.SetIndexFieldNames(index);
+        table.SetOptimize(optimize);
+        grid = std::make_unique<TGrid>(table);
+    }
+    int Id() const { return int(table.FieldByName(QStringLiteral("ID")).AsInteger()); }
+};
+
+struct TBigFixture : TSchemaFixture {
+    TBigFixture(const QString& index, TVlOnOffAuto optimize)
+        : TSchemaFixture(kBigSchema, QStringLiteral("B"), QStringLiteral("GRUPO;ID"), index, optimize)
+    {
+        table.Open();
+    }
+};
+
+TEST(VlTableCS, BookmarksFindTheirRecordsAfterTheWindowMoved)
+{
+    struct TCase {
+        const char* name;
+        QString index;
+        TVlOnOffAuto optimize;
+    };
+    const TCase cases[] = {
+        { "key order, key list", QString(), vlOn },
+        { "by name with nulls, range", QStringLiteral("NOMBRE"), vlOff },
+        { "by name with nulls, key list", QStringLiteral("NOMBRE"), vlOn },
+    };
+    for (const TCase& c : cases) {
+        TBigFixture f(c.index, c.optimize);
+        std::vector<std::pair<TBookmark, int>> marks;
+        for (const int step : { 3, 400, 1, 2 }) {
+            f.table.MoveBy(step);
+            marks.emplace_back(f.table.GetBookmark(), f.Id());
+        }
+        // A set of bookmarks, as a grid's multi-selection keeps it.
+        const std::set<TBookmark> set { marks[0].first, marks[1].first, marks[2].first, marks[3].first };
+        ASSERT_EQ(set.size(), marks.size()) << c.name;
+        EXPECT_EQ(f.table.MoveBy(1000), 1000) << c.name;
+        EXPECT_FALSE(set.count(f.table.GetBookmark())) << c.name;
+        for (const auto& [bookmark, id] : marks) {
+            EXPECT_TRUE(f.table.BookmarkValid(bookmark)) << c.name;
+            f.table.GotoBookmark(bookmark);
+            EXPECT_EQ(f.Id(), id) << c.name;
+            EXPECT_EQ(f.table.GetBookmark(), bookmark) << c.name;
+        }
+        // The same record in the window a grid draws gives the same bookmark.
+        f.table.Refresh();
+        EXPECT_EQ(f.table.GetBookmark(), marks.back().first) << c.name;
+        const TRecordBuffer* row = f.grid->link.RecordAt(f.grid->link.ActiveRecord());
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_EQ(f.table.BookmarkOf(*row), marks.back().first) << c.name;
+        f.table.Last();
+        f.table.GotoMarkedBookmark(marks[1].first);
+        EXPECT_EQ(f.Id(), marks[1].second) << c.name;
+    }
+}
+
+TEST(VlTableCS, ABookmarkOfADeletedRecordIsNotValid)
+{
+    TBigFixture f(QStringLiteral("NOMBRE"), vlAuto);
+    f.table.MoveBy(20);
+    const TBookmark gone = f.table.GetBookmark();
+    const int goneId = f.Id();
+    f.table.Next();
+    const TBookmark kept = f.table.GetBookmark();
+    f.table.MoveBy(700);
+    SqlRows(*f.other, QStringLiteral("delete from B where ID = %1").arg(goneId));
+    EXPECT_FALSE(f.table.BookmarkValid(gone));
+    EXPECT_THROW(f.table.GotoBookmark(gone), EDatabaseError);
+    EXPECT_TRUE(f.table.BookmarkValid(kept));
+    // Deleted through the table itself.
+    f.table.GotoBookmark(kept);
+    f.table.Delete();
+    EXPECT_FALSE(f.table.BookmarkValid(kept));
+    // Not this table's bookmarks.
+    for (const TBookmark& other : { TBookmark(), TBookmark("BOF"), f.table.LocalBookmark(), TBookmark("KEY:I1;"),
+             TBookmark("KEY:I1;I2;I3;"), TBookmark("KEY:S99:x"), TBookmark("KEY:Ix;I1;") })
+        EXPECT_FALSE(f.table.BookmarkValid(other)) << other.toStdString();
+}
+
+TEST(VlTableCS, ConflictsStillFindTheirRecordInTheWindow)
+{
+    TFixture f;
+    ASSERT_TRUE(f.table.FindPrimaryKey({ VlInt(12) }));
+    SqlRows(*f.other, QStringLiteral("update T set NOMBRE = 'OTRO' where ID = 12"));
+    f.table.Edit();
+    f.table.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("MIO"));
+    EXPECT_THROW(f.table.Post(), Exception);
+    // The other user's change stays and the table stays on the record.
+    EXPECT_EQ(SqlRows(*f.other, QStringLiteral("select NOMBRE from T where ID = 12"))[0][0].ToString(), QStringLiteral("OTRO"));
+    if (f.table.State() != dsBrowse)
+        f.table.Cancel();
+    EXPECT_EQ(f.Id(), 12);
+    EXPECT_EQ(f.table.ChangeCount(), 0);
+}
+
+// 40 rows as T, with a date (2020-01-01 plus ID days) and a moment.
+const QString kDatedSchema = QStringLiteral(
+    "create table D (ID integer not null primary key, NOMBRE varchar(20), GRUPO integer not null, ALTA date,"
+    " MOMENTO timestamp);;"
+    "create index D_ALTA on D (ALTA, ID);;"
+    "create descending index D_ALTA_D on D (ALTA, ID);;"
+    "execute block as declare i integer = 1; begin while (i <= 40) do begin "
+    "insert into D values (:i, case when mod(:i, 7) = 0 then null else 'N' || lpad(:i, 2, '0') end, mod(:i, 3),"
+    " dateadd(:i day to date '2020-01-01'), dateadd(:i hour to timestamp '2020-01-01 00:00:00')); "
+    "i = i + 1; end end");
+
+struct TDatedFixture : TSchemaFixture {
+    explicit TDatedFixture(const QString& index, const QString& keys = QStringLiteral("ID"))
+        : TSchemaFixture(kDatedSchema, QStringLiteral("D"), keys, index)
+    {
+    }
+};
+
+TEST(VlTableCS, DatesTypedAsTextsFindTheNearestRecord)
+{
+    struct TCase {
+        const char* name;
+        QString index;
+        QString text;
+        int id;
+    };
+    const TCase cases[] = {
+        { "a date", QStringLiteral("ALTA"), QStringLiteral("15/01/2020"), 14 },
+        { "digits alone", QStringLiteral("ALTA"), QStringLiteral("200120"), 19 },
+        { "a moment", QStringLiteral("MOMENTO"), QStringLiteral("2/1/2020 3:30"), 28 },
+        { "before every record", QStringLiteral("ALTA"), QStringLiteral("1/1/1990"), 1 },
+    };
+    for (const TCase& c : cases) {
+        TDatedFixture f(c.index);
+        f.table.Open();
+        f.table.FindNearest({ TVariant(c.text) });
+        EXPECT_EQ(f.Id(), c.id) << c.name;
+    }
+    TDatedFixture f(QStringLiteral("ALTA"));
+    f.table.Open();
+    EXPECT_THROW(f.table.FindNearest({ TVariant(QStringLiteral("32/13/2020")) }), Exception);
+}
+
+TEST(VlTableCS, LocateTextSplitsItIntoTheSortKey)
+{
+    struct TCase {
+        const char* name;
+        QString index;
+        QString text;
+        bool conversion, emptyMeansNull;
+        int id;
+    };
+    // True whenever a record at or after the values exists.
+    const TCase cases[] = {
+        { "name and key", QStringLiteral("NOMBRE"), QStringLiteral("N12|12"), false, false, 12 },
+        { "a name alone, nearest", QStringLiteral("NOMBRE"), QStringLiteral("N125"), false, false, 13 },
+        { "empty name is a name", QStringLiteral("NOMBRE"), QStringLiteral("|12"), false, false, 1 },
+        { "empty name finds the nulls", QStringLiteral("NOMBRE"), QStringLiteral("|12"), false, true, 14 },
+        { "a date through the conversion", QStringLiteral("ALTA"), QStringLiteral("5/1/20"), true, false, 4 },
+        { "digits through the conversion", QStringLiteral("ALTA"), QStringLiteral("050120"), true, false, 4 },
+    };
+    for (const TCase& c : cases) {
+        TDatedFixture f(c.index);
+        f.table.Open();
+        f.table.Last();
+        EXPECT_TRUE(f.table.LocateText(c.text, QStringLiteral("|"), c.conversion, c.emptyMeansNull, true)) << c.name;
+        EXPECT_EQ(f.Id(), c.id) << c.name;
+        EXPECT_EQ(f.table.State(), dsBrowse) << c.name;
+    }
+    TDatedFixture f(QStringLiteral("NOMBRE"));
+    f.table.Open();
+    // The last part keeps the separators: "1|2" is no number.
+    EXPECT_THROW(f.table.LocateText(QStringLiteral("N12|1|2"), QStringLiteral("|"), false, false, true), Exception);
+    EXPECT_EQ(f.table.State(), dsBrowse);
+    EXPECT_FALSE(f.table.LocateText(QStringLiteral("ZZ"), QStringLiteral("|"), false, false, true));
+}
+
+TEST(VlTableCS, LocateTextWithAndWithoutTheMasterValues)
+{
+    TDatedFixture f(QString(), QStringLiteral("GRUPO;ID"));
+    f.table.SetMasterFieldNames(QStringLiteral("GRUPO"));
+    f.table.SetMasterValues({ VlInt(1) });
+    f.table.Open();
+    EXPECT_TRUE(f.table.LocateText(QStringLiteral("7"), QStringLiteral(";"), false, false, true));
+    EXPECT_EQ(f.Id(), 7);
+    EXPECT_TRUE(f.table.LocateText(QStringLiteral("1;8"), QStringLiteral(";"), false, false, false));
+    EXPECT_EQ(f.Id(), 10);
+    EXPECT_FALSE(f.table.LocateText(QStringLiteral("41"), QStringLiteral(";"), false, false, true));
+}
+
+TEST(VlTableCS, FieldTextForKeyGoesThroughTheFieldsText)
+{
+    TDatedFixture f(QStringLiteral("NOMBRE"));
+    f.table.Open();
+    ASSERT_TRUE(f.table.FindPrimaryKey({ VlInt(1) }));
+    f.table.FieldByName(QStringLiteral("NOMBRE")).SetOnSetText(
+        [](TField& field, const QString& text) { field.SetAsString(QStringLiteral("N") + text.trimmed()); });
+    EXPECT_EQ(f.table.FieldTextForKey(QStringLiteral("NOMBRE"), QStringLiteral(" 07 ")), QStringLiteral("N07"));
+    EXPECT_EQ(f.table.FieldTextForKey(QStringLiteral("ID"), QStringLiteral(" 07 ")), QStringLiteral(" 07 "));
+    // The record was not touched.
+    EXPECT_EQ(f.table.State(), dsBrowse);
+    EXPECT_EQ(f.table.FieldByName(QStringLiteral("NOMBRE")).AsString(), QStringLiteral("N01"));
+    EXPECT_TRUE(f.table.LocateText(QStringLiteral("08"), QStringLiteral("|"), true, false, true));
+    EXPECT_EQ(f.Id(), 8);
+}
+
+TEST(VlTableCS, CalculatedFieldsAreComputedOnceAWindowIsShown)
+{
+    TDatedFixture f { QString() };
+    f.table.AddField(QStringLiteral("ID"), ftInteger);
+    f.table.AddField(QStringLiteral("NOMBRE"), ftString, 20);
+    f.table.AddField(QStringLiteral("GRUPO"), ftInteger);
+    f.table.AddField(QStringLiteral("DOBLE"), ftInteger, 0, fkCalculated);
+    int computed = 0;
+    f.table.SetOnCalcFields([&computed](TDataSet& ds) {
+        ++computed;
+        ds.FieldByName(QStringLiteral("DOBLE")).SetAsInteger(2 * ds.FieldByName(QStringLiteral("ID")).AsInteger());
+    });
+    f.table.Open();
+    EXPECT_EQ(f.table.SelectList(), QStringLiteral("ID,NOMBRE,GRUPO"));
+    f.table.MoveBy(kWindow - 1);
+    computed = 0;
+    f.table.Next();
+    EXPECT_EQ(f.Id(), kWindow + 1);
+    EXPECT_EQ(f.table.FieldByName(QStringLiteral("DOBLE")).AsInteger(), 2 * (kWindow + 1));
+    EXPECT_EQ(computed, kWindow);
+    f.table.SetCalcSuppress(1);
+    computed = 0;
+    f.table.First();
+    EXPECT_EQ(computed, 0);
+}
+
+TEST(VlTableCS, ANullMasterValueWithoutNullSupportMatchesNothing)
+{
+    for (const TVlOnOffAuto nulls : { vlOff, vlOn }) {
+        TDatedFixture f(QString(), QStringLiteral("GRUPO;ID"));
+        f.table.SetSupportNulls(nulls);
+        f.table.SetMasterFieldNames(QStringLiteral("GRUPO"));
+        f.table.SetMasterValues({ VlNull() });
+        f.table.Open();
+        EXPECT_TRUE(f.table.IsEmpty()) << nulls;
+        EXPECT_EQ(f.table.RecordCountCS(), 0) << nulls;
+        f.table.Last();
+        EXPECT_TRUE(f.table.Eof()) << nulls;
+    }
+}
+
+TEST(VlTableCS, ARecordInsertedInTheMiddleOfTheWindowDoesNotDisorderTheNextSteps)
+{
+    for (const TVlOnOffAuto optimize : { vlOff, vlOn }) {
+        TFixture f(QStringLiteral("ID"), QString(), optimize);
+        f.table.MoveBy(kWindow - 1);
+        ASSERT_EQ(f.Id(), kWindow);
+        // Inserted before the window's last record; its key sorts last.
+        f.table.Insert();
+        f.table.FieldByName(QStringLiteral("ID")).SetAsInteger(300);
+        f.table.FieldByName(QStringLiteral("GRUPO")).SetAsInteger(0);
+        f.table.Post();
+        std::vector<int> ids;
+        for (int guard = 0; !f.table.Eof() && guard < 100; ++guard) {
+            ids.push_back(f.Id());
+            f.table.Next();
+        }
+        std::vector<int> expected { 300 };
+        for (const int id : f.Server(QStringLiteral("where ID >= %1 order by ID").arg(kWindow)))
+            expected.push_back(id);
+        EXPECT_EQ(ids, expected) << optimize;
+        EXPECT_EQ(f.WalkForward(), f.Server(QStringLiteral("order by ID"))) << optimize;
+    }
+}
+
+TEST(VlTableCS, SearchesThatFindNothingFireNoScrollEvents)
+{
+    TFixture f;
+    int before = 0;
+    int after = 0;
+    f.table.SetBeforeScroll([&before](TDataSet&) { ++before; });
+    f.table.SetAfterScroll([&after](TDataSet&) { ++after; });
+    EXPECT_FALSE(f.table.FindPrimaryKey({ VlInt(999) }));
+    EXPECT_FALSE(f.table.Locate(QStringLiteral("NOMBRE"), { TVariant(QStringLiteral("nadie")) }, 0));
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(after, 0);
+    EXPECT_TRUE(f.table.FindPrimaryKey({ VlInt(30) }));
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1);
+}

@@ -247,3 +247,31 @@ TEST(VlTableSqlTest, NullInformationStatement)
 }
 
 } // namespace
+
+TEST(VlTableSqlTest, LocateConditionsAndTheirTexts)
+{
+    const TVlTableSql sql(Clients());
+    struct TCase {
+        const char* name;
+        bool caseInsensitive, partial;
+        const char* condition;
+        const char* text;
+    };
+    const TCase cases[] = {
+        { "exact", false, false, "NOMBRE=:par2 and GRUPO=:par3 and BAJA is null", "a_b%" },
+        { "case ignored", true, false, "upper(NOMBRE)=:par2 and GRUPO=:par3 and BAJA is null", "A_B%" },
+        { "a prefix", false, true, "NOMBRE like :par2 escape '\\' and GRUPO=:par3 and BAJA is null", "a\\_b\\%%" },
+        { "both", true, true, "upper(NOMBRE) like :par2 escape '\\' and GRUPO=:par3 and BAJA is null", "A\\_B\\%%" },
+    };
+    const QStringList fields { QStringLiteral("NOMBRE"), QStringLiteral("GRUPO"), QStringLiteral("BAJA") };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(sql.LocateCondition(fields, { VlText("a_b%"), VlInt(1), VlNull() }, c.caseInsensitive, c.partial, 2),
+            QString::fromLatin1(c.condition))
+            << c.name;
+        EXPECT_EQ(TVlTableSql::LocateText(QStringLiteral("a_b%"), c.caseInsensitive, c.partial), QString::fromLatin1(c.text))
+            << c.name;
+    }
+    EXPECT_EQ(TVlTableSql::LocateText(QStringLiteral("c:\\x"), false, true), QStringLiteral("c:\\\\x%"));
+    EXPECT_EQ(sql.LocateCondition({ QStringLiteral("odd name") }, { VlInt(1) }, false, false),
+        QStringLiteral("\"odd name\"=:par0"));
+}

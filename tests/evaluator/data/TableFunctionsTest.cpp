@@ -1,4 +1,7 @@
 #include "data/cs/VlQueryCS.h"
+#include "data/cs/VlTableCS.h"
+#include "data/dataset/DataSource.h"
+#include "evaluator/data/DataBuiltins.h"
 #include "tests/common/RestoreOnExit.h"
 #include "tests/evaluator/data/DataTestSupport.h"
 
@@ -152,6 +155,110 @@ TEST(TableFunctions, TheQueryTablesCanNotBeEdited)
     const TDataScripts scripts;
     const QString outcome = scripts.Run(QStringLiteral("TbConsultaSQL('t'; 'select id from clientes'); TbModifica('t'; #(5))"));
     EXPECT_TRUE(outcome.startsWith(QStringLiteral("exception: "))) << outcome.toStdString();
+}
+
+
+// 30 articles; article 13 has no name; GRUPO 0..2.
+const char* const kArticulosSchema =
+    "create table ARTICULOS (ID integer not null primary key, NOMBRE varchar(20), GRUPO integer not null);;"
+    "create index ARTICULOS_NOMBRE on ARTICULOS (NOMBRE, ID);;"
+    "create descending index ARTICULOS_NOMBRE_D on ARTICULOS (NOMBRE, ID);;"
+    "execute block as declare i integer = 1; begin while (i <= 30) do begin "
+    "insert into ARTICULOS values (:i, case when :i = 13 then null else 'ART' || lpad(:i, 2, '0') end, mod(:i, 3)); "
+    "i = i + 1; end end";
+
+// A keyed table the host hands to scripts, browsed through a window of four
+// records (as a grid of four rows asks), so every walk crosses windows.
+struct TKeyedScripts {
+    TDataScripts scripts { QString::fromUtf8(kArticulosSchema) };
+    std::unique_ptr<TEvaluator> evaluator = scripts.NewEvaluator();
+    TDataSource source;
+    TDataLink link;
+
+    TKeyedScripts()
+    {
+        auto table = std::make_unique<TVlTableCS>();
+        table->SetName(QStringLiteral("Articulos"));
+        table->SetConnection(&scripts.Connection());
+        table->SetTableName(QStringLiteral("articulos"));
+        table->SetKeyFieldNames(QStringLiteral("ID"));
+        source.SetDataSet(table.get());
+        link.SetDataSource(&source);
+        link.SetBufferCount(4);
+        table->Open();
+        RegisterScriptTable(*evaluator, QStringLiteral("k"), std::move(table));
+    }
+};
+
+QString Ids(int from, int to)
+{
+    QString ids;
+    for (int i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1)
+        ids += QString::number(i) + QLatin1Char(',');
+    return ids;
+}
+
+TEST(TableFunctions, KeyedTablesAreWalkedAcrossTheirWindows)
+{
+    TKeyedScripts keyed;
+    const QByteArray forward = Ids(1, 30).toLatin1();
+    const QByteArray backward = Ids(30, 1).toLatin1();
+    RunDataCases(keyed.scripts, {
+        {"at the start", "TbEstáAlPrincipio('k')", "cierto"},
+        {"every record once, in key order",
+            "s = ''; mientras {no TbEstáAlFinal('k')} haz {s = s + EnTexto(TbActual('k').id) + ','; TbSiguiente('k')}; s",
+            forward.constData()},
+        {"back from the last",
+            "TbUltimo('k'); s = ''; hecho = falso; mientras {no hecho} haz {s = s + EnTexto(TbActual('k').id) + ',';"
+            " hecho = TbAnterior('k')}; s",
+            backward.constData()},
+        {"the size is the table's, not the window's", "TbTamaño('k')", "30"},
+        {"apply from the current record", "TbPrimero('k'); TbSiguiente('k'); s = 0; TbAplica('k'; {s = s + TbActual('k').id}); s",
+            "464"},
+        {"a key far from the window", "TbPrimero('k'); TbPosiciona('k'; #(27))", "cierto"},
+        {"is the current record", "TbActual('k').nombre", "ART27"},
+        {"a key not in the table", "TbPosiciona('k'; #(99))", "falso"},
+        {"more values than the order has", "TbPosiciona('k'; #(1; 2))", "error 2: Indice erróneo"},
+        {"the next record after a search", "TbPosiciona('k'; #(8)); TbSiguiente('k'); TbActual('k').id", "9"},
+    }, keyed.evaluator.get());
+}
+
+TEST(TableFunctions, KeyedTablesSearchAndEditOnTheServer)
+{
+    TKeyedScripts keyed;
+    const QString path = keyed.scripts.Database().Path();
+    RunDataCases(keyed.scripts, {
+        {"a second attachment", qPrintable(QStringLiteral("ConectaSQL('c'; '%1')").arg(path)), ""},
+        {"ordered by name, no name first", "TbPonIndice('k'; #('nombre')); TbPrimero('k'); TbActual('k').id", "13"},
+        {"the last by name", "TbUltimo('k'); TbActual('k').id", "30"},
+        {"a name", "TbPrimero('k'); TbPosiciona('k'; #('ART20'))", "cierto"},
+        {"found", "TbActual('k').id", "20"},
+        {"the start of a name is not that name", "TbPosiciona('k'; #('ART2'))", "falso"},
+        {"a record ignores case", "TbPrimero('k'); TbPosiciona('k'; #[nombre: 'art05'])", "cierto"},
+        {"and finds it", "TbActual('k').id", "5"},
+        {"the first in the table's order, not in the window",
+            "TbUltimo('k'); TbPosiciona('k'; #[grupo: 2]); TbActual('k').id", "2"},
+        {"two fields", "TbPosiciona('k'; #[grupo: 1; nombre: nada]); TbActual('k').id", "13"},
+        {"no record holds them", "TbPosiciona('k'; #[grupo: 5])", "falso"},
+        {"modify", "TbPosiciona('k'; #[id: 2]); TbModifica('k'; #[nombre: 'ZZZ']); TbActual('k').nombre", "ZZZ"},
+        {"the server has it", "ConsultaCampo('select nombre from articulos where id = 2'; 'c')", "ZZZ"},
+        {"and it sorts last now", "TbUltimo('k'); TbActual('k').id", "2"},
+        {"append", "TbAñade('k'; #[id: 31; nombre: 'ART31'; grupo: 1]); ConsultaCuantos('select id from articulos'; 'c')", "31"},
+        {"counted", "TbTamaño('k')", "31"},
+        {"remove", "TbPosiciona('k'; #('ART31')); TbQuita('k'); ConsultaCuantos('select id from articulos where id = 31'; 'c')",
+            "0"},
+        {"left out of the walk",
+            "TbPrimero('k'); n = 0; mientras {no TbEstáAlFinal('k')} haz {n = n + 1; TbSiguiente('k')}; n", "30"},
+        {"close", "TbCierra('k')", ""},
+        {"gone", "TbActual('k')", "exception: No existe el objeto 'table$k'"},
+    }, keyed.evaluator.get());
+}
+
+TEST(TableFunctions, AHostTableUnderATakenNameIsRefused)
+{
+    TKeyedScripts keyed;
+    EXPECT_THROW(RegisterScriptTable(*keyed.evaluator, QStringLiteral("K"), std::make_unique<TVlTableCS>()), EEvalException);
+    EXPECT_EQ(keyed.scripts.Run(*keyed.evaluator, QStringLiteral("TbTamaño('k')")), QStringLiteral("30"));
 }
 
 } // namespace
