@@ -200,6 +200,16 @@ TEST_F(NavGridTest, TreeMovesThroughVisibleNodesAndExpandsOneLevel)
     EXPECT_EQ(current(), QStringLiteral("C"));
 }
 
+TEST_F(NavGridTest, TreeWithOneNodeSelectsItFromNoSelection)
+{
+    auto* tree = new QTreeWidget(window.get());
+    new QTreeWidgetItem(tree, {QStringLiteral("solo")});
+    nav->SetTreeView(tree);
+    Up();
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("solo"));
+}
+
 TEST_F(NavGridTest, HandlersReplaceTheActionsAndReferencesClearWithTheirControls)
 {
     QListWidget* list = NewList(3);
