@@ -162,10 +162,13 @@ TEST_F(BoundCombo, PassingThroughNeverErasesAValueItCannotShow)
     Focus(other);
     EXPECT_EQ(table.State(), dsBrowse);
     EXPECT_EQ(Nombre(), QStringLiteral("Art3"));
+    // The record is being edited through another field meanwhile.
     table.Edit();
     table.FieldByName(QStringLiteral("IMPORTE")).SetAsFloat(7);
+    Focus(combo);
+    Focus(other);
     table.Post();
-    EXPECT_EQ(Nombre(), QStringLiteral("Art3")) << "posting the record does not write the combo either";
+    EXPECT_EQ(Nombre(), QStringLiteral("Art3"));
 }
 
 TEST_F(BoundCombo, ChoosingAnItemWritesItsStoredValue)
