@@ -3,6 +3,7 @@
 #include "navigation/StrGrids.h"
 
 #include "framework/core/ApplicationHooks.h"
+#include "framework/widgets/LoadPending.h"
 #include "tests/common/RestoreOnExit.h"
 
 #include <QApplication>
@@ -321,6 +322,12 @@ TEST_F(StringGridTest, ColumnResizeTellsIndexOldAndNewWidth)
     grid->SetColWidths(3, old + 17);
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0], (QList<int>{3, old, old + 17}));
+    {
+        const TFormLoading loading(window.get());
+        grid->SetColWidths(3, old);
+    }
+    EXPECT_EQ(calls.size(), 1) << "not while the window builds its layout";
+    EXPECT_EQ(grid->ColWidths(3), old);
 }
 
 TEST_F(StringGridTest, TheVerticalBarStaysWhenAllRowsFit)
