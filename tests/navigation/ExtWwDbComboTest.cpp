@@ -193,6 +193,18 @@ TEST_F(BoundCombo, TypedTextWithoutAMatchIsStoredAsTyped)
     EXPECT_EQ(Nombre(), QStringLiteral("Libre"));
 }
 
+TEST_F(BoundCombo, AReadOnlyFieldTakesBackWhatTheUserChose)
+{
+    table.FieldByName(QStringLiteral("NOMBRE")).SetReadOnly(true);
+    Focus(combo);
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Artículo uno"));
+    EXPECT_FALSE(combo->UserChanged());
+    EXPECT_EQ(table.State(), dsBrowse);
+    Focus(other);
+    EXPECT_EQ(Nombre(), QStringLiteral("Art1"));
+}
+
 TEST_F(BoundCombo, TheButtonIsASpeedButtonOverTheArrowThatOpensAndClosesTheList)
 {
     TExtSpeedButton* button = combo->Button();
