@@ -1229,7 +1229,7 @@ QVariant TExtDBGrid::ReadAt(int slot, const std::function<QVariant()>& read) con
 void TExtDBGrid::AutoOpenDataSet()
 {
     TDataSet* ds = DataSet();
-    if (ds && !ds->Active() && ds->AutoOpen())
+    if (ds && !ds->Active() && !ds->Opening() && ds->AutoOpen())
         Guarded([&] { ds->Open(); });
 }
 
@@ -1270,6 +1270,45 @@ void TExtDBGrid::DeleteKey()
     });
 }
 
+namespace {
+
+// Walks from `from` by `step` until `to`; empty when the walk ran off the end.
+std::vector<TBookmark> WalkFrom(TDataSet& ds, const TBookmark& from, const TBookmark& to, int step)
+{
+    std::vector<TBookmark> run;
+    ds.GotoBookmark(from);
+    for (;;) {
+        run.push_back(ds.GetBookmark());
+        if (run.back() == to)
+            return run;
+        if (ds.MoveBy(step) == 0)
+            return {};
+    }
+}
+
+// The records from `from` to the current record `to`, both included. The way
+// to walk comes from the record numbers, else from the rows on screen; a
+// dataset that knows neither is walked forward, then back.
+std::vector<TBookmark> RecordsBetween(TDataSet& ds, const TDataLink& link, const TBookmark& from, const TBookmark& to)
+{
+    int step = 0;
+    if (ds.IsSequenced()) {
+        const int here = ds.RecNo();
+        ds.GotoBookmark(from);
+        step = ds.RecNo() <= here ? 1 : -1;
+    } else {
+        for (int row = 0; row < link.RecordCount() && step == 0; ++row)
+            if (const TRecordBuffer* record = link.RecordAt(row); record && record->Bookmark == from)
+                step = row <= link.ActiveRecord() ? 1 : -1;
+    }
+    std::vector<TBookmark> run = WalkFrom(ds, from, to, step == 0 ? 1 : step);
+    if (run.empty() && step == 0)
+        run = WalkFrom(ds, from, to, -1);
+    return run;
+}
+
+} // namespace
+
 void TExtDBGrid::MarkAfterClick(Qt::KeyboardModifiers modifiers)
 {
     TDataSet* ds = d_->link.Active() ? DataSet() : nullptr;
@@ -1287,27 +1326,17 @@ void TExtDBGrid::MarkAfterClick(Qt::KeyboardModifiers modifiers)
         return;
     }
     if ((modifiers & Qt::ShiftModifier) && (d_->multiSelectOptions & msoShiftSelect) && !d_->shiftAnchor.isEmpty()
-        && ds->IsSequenced() && ds->BookmarkValid(d_->shiftAnchor)) {
-        // Marks the run from the anchor to here, walking the records.
+        && ds->BookmarkValid(d_->shiftAnchor)) {
         Guarded([&] {
-            const int to = ds->RecNo();
-            ds->DisableControls();
-            try {
-                ds->GotoBookmark(d_->shiftAnchor);
-                const int step = ds->RecNo() <= to ? 1 : -1;
-                for (;;) {
-                    const TBookmark b = ds->GetBookmark();
-                    if (d_->markSet.insert(b).second)
-                        d_->marks.push_back(b);
-                    if (ds->RecNo() == to || ds->MoveBy(step) == 0)
-                        break;
-                }
+            std::vector<TBookmark> run;
+            {
+                const TControlsOff off(*ds);
+                run = RecordsBetween(*ds, d_->link, d_->shiftAnchor, here);
                 ds->GotoBookmark(here);
-            } catch (...) {
-                ds->EnableControls();
-                throw;
             }
-            ds->EnableControls();
+            for (TBookmark& b : run)
+                if (d_->markSet.insert(b).second)
+                    d_->marks.push_back(std::move(b));
         });
         viewport()->update();
         return;

@@ -1,8 +1,12 @@
 // The function edit's and the page control's costs beside Qt's own widgets:
 // a button layout pass, a resize, the combo edit's search table, and the
-// page control's relayout and row padding with 20 tabs.
+// page control's relayout and row padding with 20 tabs. Then the record
+// navigator's cost per data event on a client dataset of 1000 records,
+// beside the same steps with only a data link that does nothing.
 //
 //   navigation_bench [rounds]
+#include "data/dataset/ClientDataSet.h"
+#include "navigation/ExtNavig.h"
 #include "navigation/ExtTabs.h"
 #include "navigation/FunctionEdit.h"
 #include "navigation/FunctionEditLayout.h"
@@ -34,6 +38,22 @@ void Row(const char* what, double ours, const char* peer, double theirs)
 {
     std::printf("%-40s %10.2f us   %-34s %10.2f us\n", what, ours, peer, theirs);
 }
+
+void FillCodes(TClientDataSet& table, int rows)
+{
+    table.AddField(QStringLiteral("CODIGO"), ftInteger);
+    table.CreateDataSet();
+    for (int i = 1; i <= rows; ++i) {
+        table.Append();
+        table.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(i);
+        table.Post();
+    }
+    table.MergeChangeLog();
+    table.First();
+    table.MoveBy(rows / 2);
+}
+
+class TIdleLink : public TDataLink {};
 
 } // namespace
 
@@ -102,5 +122,33 @@ int main(int argc, char** argv)
     });
     Row("row padding to 3-4 rows, 20 tabs", padding, "QTabWidget, 20 captions changed", captions);
     std::printf("rows reached: %d\n", pages.RowCount());
+
+    // Steps back and forth stay in the middle: no button changes state.
+    // First and Next in turn change First and Prior at every event.
+    TClientDataSet table;
+    FillCodes(table, 1000);
+    TDataSource source;
+    source.SetDataSet(&table);
+    const auto step = [&](int i) { table.MoveBy(i % 2 == 0 ? 1 : -1); };
+    const auto flip = [&](int i) {
+        if (i % 2 == 0)
+            table.First();
+        else
+            table.MoveBy(1);
+    };
+    const int events = rounds * 50;
+    TIdleLink idle;
+    idle.SetDataSource(&source);
+    const double bareStep = Micros(events, step);
+    const double bareFlip = Micros(events, flip);
+    idle.SetDataSource(nullptr);
+    TExtDBNavigator nav;
+    nav.SetDataSource(&source);
+    nav.show();
+    QCoreApplication::processEvents();
+    const double navStep = Micros(events, step);
+    const double navFlip = Micros(events, flip);
+    Row("step, navigator bound", navStep, "step, idle data link", bareStep);
+    Row("First/Next, navigator buttons flip", navFlip, "First/Next, idle data link", bareFlip);
     return sink == -1;
 }

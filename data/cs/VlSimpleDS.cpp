@@ -679,21 +679,14 @@ void TVlSimpleDataSet::SetActive(bool v)
     const QString index = IndexFieldNames();
     if (!index.isEmpty())
         SetIndexFieldNames(QString());
-    DisableControls();
+    const TControlsOff off(*this);
     try {
         TVlCustomSimpleDataSet::SetActive(true);
     } catch (...) {
         SetIndexFieldNames(index);
-        EnableControls();
         throw;
     }
-    try {
-        SetIndexFieldNames(index);
-    } catch (...) {
-        EnableControls();
-        throw;
-    }
-    EnableControls();
+    SetIndexFieldNames(index);
 }
 
 void TVlSimpleDataSet::PrepareInternalFields()

@@ -43,21 +43,6 @@ private:
     TVlQueryCS* query_;
 };
 
-class TControlsOff {
-public:
-    explicit TControlsOff(TDataSet& dataSet)
-        : dataSet_(dataSet)
-    {
-        dataSet.DisableControls();
-    }
-    ~TControlsOff() { dataSet_.EnableControls(); }
-    TControlsOff(const TControlsOff&) = delete;
-    TControlsOff& operator=(const TControlsOff&) = delete;
-
-private:
-    TDataSet& dataSet_;
-};
-
 // A value as the field holds it.
 TVlValue ValueForField(const TField& field, const TVariant& v)
 {
@@ -131,11 +116,6 @@ void TVlTableCS::InternalOpen()
     if (KeyFields().isEmpty())
         RaiseVlException(Name() + QStringLiteral(": falta por especificar KeyFieldNames"));
     selectList_ = ComputeSelectList();
-    opening_ = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done { opening_ };
     ComputeNullInfo(false);
     const TVlTableSql sql = Sql();
     DataSet().SetCommandText(
@@ -560,7 +540,7 @@ void TVlTableCS::SetBufferCount(int count)
 {
     const int before = Sql().WindowSize();
     TVlTableCSBase::SetBufferCount(count);
-    if (!Active() || Opening() || reopening_ || IsEmpty() || Sql().WindowSize() <= before)
+    if (!Active() || reopening_ || IsEmpty() || Sql().WindowSize() <= before)
         return;
     if (State() == dsBrowse && ChangeCount() == 0) {
         TControlsOff off(*this);

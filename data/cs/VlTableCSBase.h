@@ -51,7 +51,6 @@ public:
     bool SupportNullsOn() const { return supportNulls_ != vlOff; }
     TUpdateMode UpdateMode() const { return Resolver().UpdateMode(); }
     void SetUpdateMode(TUpdateMode v) { Resolver().SetUpdateMode(v); }
-    bool Opening() const { return opening_; }
 
     // The record count under the master values and the filter (a server
     // count: costs a scan of the table part).
@@ -71,7 +70,6 @@ protected:
     // After a filter change the table goes to its first record.
     virtual void FilterChanged() = 0;
 
-    bool opening_ = false;
 
 private:
     void ApplyFilterChange(const QString& filter, bool filtered);

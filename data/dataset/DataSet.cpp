@@ -3,6 +3,8 @@
 #include "data/dataset/DataSource.h"
 #include "data/dataset/DatabaseError.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace {
@@ -178,6 +180,7 @@ void TDataSet::SetActive(bool v)
     if (v == Active())
         return;
     if (v) {
+        const QScopedValueRollback<bool> opening(opening_, true);
         DoBeforeOpen();
         try {
             InternalOpen();

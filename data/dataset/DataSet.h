@@ -124,6 +124,8 @@ public:
 
     TDataSetState State() const { return state_; }
     bool Active() const { return state_ != dsInactive; }
+    // From BeforeOpen to AfterOpen: an open under way, not to be started again.
+    bool Opening() const { return opening_; }
     virtual void SetActive(bool v);
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
@@ -334,6 +336,7 @@ private:
     TDataSetState state_ = dsInactive;
     TRecordBuffer* tempBuffer_ = nullptr;
     bool autoOpen_ = false;
+    bool opening_ = false;
     bool autoCalcFields_ = true;
     bool readOnly_ = false;
     bool modified_ = false;
@@ -351,6 +354,22 @@ private:
     bool filtered_ = false;
     std::vector<TDataSource*> sources_;
     TLifeToken<TDataSet> life_{this};
+};
+
+// Controls off for a scope: they hear one change at the end, however it ends.
+class TControlsOff {
+public:
+    explicit TControlsOff(TDataSet& dataSet)
+        : dataSet_(dataSet)
+    {
+        dataSet.DisableControls();
+    }
+    ~TControlsOff() { dataSet_.EnableControls(); }
+    TControlsOff(const TControlsOff&) = delete;
+    TControlsOff& operator=(const TControlsOff&) = delete;
+
+private:
+    TDataSet& dataSet_;
 };
 
 #undef DIZ_DATASET_EVENT

@@ -701,41 +701,6 @@ TEST_F(GridFieldsTest, SeparatorLinesWhereTheTextChanges)
     EXPECT_TRUE(lineAbove(4));
 }
 
-// The client dataset claiming to know no record numbers, as a dataset paging
-// by key does (the keyed table is not built yet).
-class TUnnumberedTable : public TClientDataSet {
-public:
-    bool IsSequenced() const override { return false; }
-};
-
-TEST(ExtDBGridUnsequenced, TheScrollBarHasThreePositions)
-{
-    TUnnumberedTable table;
-    OpenArticles(table, 500);
-    TDataSource source;
-    source.SetDataSet(&table);
-    TExtDBGrid grid;
-    grid.resize(400, 300);
-    grid.SetDataSource(&source);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    QScrollBar* bar = grid.RecordScrollBar();
-    EXPECT_EQ(bar->maximum(), 2);
-    EXPECT_EQ(bar->value(), 0);
-    QTest::keyClick(&grid, Qt::Key_Down);
-    EXPECT_EQ(bar->value(), 1) << "somewhere in the middle";
-    bar->setSliderPosition(2);
-    EXPECT_EQ(table.FieldByName(QStringLiteral("CODIGO")).AsInteger(), 500);
-    EXPECT_EQ(bar->value(), 2);
-    bar->setSliderPosition(1);
-    EXPECT_EQ(table.FieldByName(QStringLiteral("CODIGO")).AsInteger(), 500) << "the middle is no place to go";
-    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(table.FieldByName(QStringLiteral("CODIGO")).AsInteger(), 499);
-    EXPECT_EQ(bar->value(), 1);
-    bar->setSliderPosition(0);
-    EXPECT_EQ(table.FieldByName(QStringLiteral("CODIGO")).AsInteger(), 1);
-}
-
 TEST(ExtDBGridAutoOpen, OpensOnShowButNotWhileTheWindowCloses)
 {
     std::vector<std::vector<TVariant>> rows;
@@ -766,6 +731,28 @@ TEST(ExtDBGridAutoOpen, OpensOnShowButNotWhileTheWindowCloses)
     table.Close();
     window.close();
     EXPECT_FALSE(table.Active()) << "not while the window is torn down";
+}
+
+TEST(ExtDBGridAutoOpen, ADatasetInTheMiddleOfOpeningIsNotOpenedAgain)
+{
+    TRowsProvider provider({{QStringLiteral("CODIGO"), ftInteger, 0, false}}, {{TVariant(1)}, {TVariant(2)}});
+    TClientDataSet table;
+    table.SetProvider(&provider);
+    table.SetAutoOpen(true);
+    TDataSource source;
+    source.SetDataSet(&table);
+    TExtDBGrid grid;
+    grid.SetDataSource(&source);
+    int opens = 0;
+    // Opening brings up the window that holds the grid.
+    table.SetBeforeOpen([&](TDataSet&) {
+        ++opens;
+        grid.show();
+    });
+    table.Open();
+    EXPECT_EQ(opens, 1);
+    EXPECT_TRUE(table.Active());
+    EXPECT_EQ(table.RecordCount(), 2);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tools/screenshot/KeyboardWindows.h"
 #include "tools/screenshot/LauncherWindows.h"
 #include "tools/screenshot/NavigationWindows.h"
+#include "tools/screenshot/NavigatorWindows.h"
 #include "tools/screenshot/NetToolWindows.h"
 #include "tools/screenshot/ResourceWindows.h"
 #include "tools/screenshot/ScriptEditorWindows.h"
@@ -52,6 +53,8 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"navigation-grid", CreateGridSample},
         {"navigation-grid-editor", CreateGridEditorSample},
         {"navigation-grid-multiselect", CreateGridMultiSelectSample},
+        {"navigation-navigator", CreateNavigatorSample},
+        {"navigation-navigator-touch", CreateNavigatorTouchSample},
         {"navigation-string-grid", CreateStringGridSample},
         {"navigation-side-navigator", CreateSideNavigatorSample},
         {"navigation-side-navigator-expand", CreateSideNavigatorExpandSample},
