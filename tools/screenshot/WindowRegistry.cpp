@@ -12,6 +12,7 @@
 #include "tools/screenshot/NetToolWindows.h"
 #include "tools/screenshot/ResourceWindows.h"
 #include "tools/screenshot/ScriptEditorWindows.h"
+#include "tools/screenshot/StringGridWindows.h"
 
 const std::vector<TWindowEntry>& RegisteredWindows()
 {
@@ -54,6 +55,10 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"navigation-grid-multiselect", CreateGridMultiSelectSample},
         {"navigation-navigator", CreateNavigatorSample},
         {"navigation-navigator-touch", CreateNavigatorTouchSample},
+        {"navigation-string-grid", CreateStringGridSample},
+        {"navigation-side-navigator", CreateSideNavigatorSample},
+        {"navigation-side-navigator-expand", CreateSideNavigatorExpandSample},
+        {"navigation-lookup-combo", CreateLookupComboSample},
         {"nettool-internet", CreateInternetSample},
         {"resources-glyphs-96", CreateGlyphSheet96},
         {"resources-glyphs-192", CreateGlyphSheet192},

@@ -1,0 +1,464 @@
+#include "navigation/ExtWwDbCombo.h"
+
+#include "framework/widgets/Application.h"
+#include "framework/widgets/ExtButt.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
+
+QString ComboDisplayPart(const QString& item)
+{
+    const qsizetype tab = item.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? item : item.left(tab);
+}
+
+QString ComboStoredPart(const QString& item)
+{
+    const qsizetype tab = item.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? item : item.mid(tab + 1);
+}
+
+QString ComboStoredValueOf(const QStringList& items, const QString& text, bool mapped)
+{
+    if (!mapped)
+        return text;
+    for (const QString& item : items)
+        if (ComboDisplayPart(item) == text)
+            return ComboStoredPart(item);
+    return text;
+}
+
+QString ComboDisplayTextOf(const QStringList& items, const QString& value, bool mapped)
+{
+    if (!mapped)
+        return value;
+    for (const QString& item : items)
+        if (ComboStoredPart(item) == value)
+            return ComboDisplayPart(item);
+    return QString();
+}
+
+TComboButtonGeometry ComboButtonGeometry(int scrollBarExtent, int buttonWidth)
+{
+    const int inner = buttonWidth > 0 ? buttonWidth : qMax(scrollBarExtent, 15);
+    return {QSize(qMax(scrollBarExtent + 4, 17), 17), inner};
+}
+
+namespace {
+
+// Two images side by side, normal and disabled: a down arrow, or three dots.
+QPixmap ButtonGlyph(TwwComboButtonStyle style, const QColor& normal, const QColor& disabled)
+{
+    constexpr int kSize = 9;
+    QPixmap strip(2 * kSize, kSize);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    painter.setPen(Qt::NoPen);
+    for (int image = 0; image < 2; ++image) {
+        painter.setBrush(image == 0 ? normal : disabled);
+        const int x = image * kSize;
+        if (style == cbsEllipsis) {
+            for (int dot = 0; dot < 3; ++dot)
+                painter.drawRect(x + 1 + 3 * dot, 6, 2, 2);
+        } else {
+            const QPointF arrow[] = {{x + 1.0, 3.0}, {x + 8.0, 3.0}, {x + 4.5, 6.5}};
+            painter.drawPolygon(arrow, 3);
+        }
+    }
+    return strip;
+}
+
+} // namespace
+
+struct TExtwwDBComboBox::TPrivate {
+    TFieldDataLink link;
+    QStringList items;
+    TComboStyle style = csDropDown;
+    bool mapList = false;
+    bool twoColumnDisplay = false;
+    bool allowClearKey = false;
+    bool showButton = true;
+    bool sorted = false;
+    int itemHeight = 0;
+    int buttonWidth = 0;
+    TwwUnboundDataType unboundDataType = wwDefault;
+    TwwComboButtonStyle buttonStyle = cbsDownArrow;
+    // The value last shown from the field or set, kept until the user
+    // changes the text: it may match no item.
+    QString stored;
+    bool userChanged = false;
+    QWidget* container = nullptr;
+    TExtSpeedButton* button = nullptr;
+};
+
+TExtwwDBComboBox::TExtwwDBComboBox(QWidget* parent)
+    : TExtControl<QComboBox>(parent), d_(std::make_unique<TPrivate>())
+{
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(8);
+    d_->container = new QWidget(this);
+    d_->container->setAutoFillBackground(true);
+    d_->button = new TExtSpeedButton(d_->container);
+    d_->button->setFocusPolicy(Qt::NoFocus);
+    d_->button->SetFocusControl(this);
+    d_->button->SetNumGlyphs(2);
+    d_->button->SetOnClick([this](QObject*) {
+        if (view()->isVisible())
+            hidePopup();
+        else
+            showPopup();
+    });
+    SetButtonStyle(cbsDownArrow);
+    d_->style = csDropDownList;
+    SetStyle(csDropDown);
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { UserEdited(); });
+    d_->link.SetOnDataChange([this] { ShowField(); });
+    d_->link.SetOnUpdateData([this] {
+        if (TField* field = d_->link.Field())
+            field->SetText(ComboStoredValueOf(d_->items, currentText(), Mapped()));
+    });
+}
+
+TExtwwDBComboBox::~TExtwwDBComboBox() = default;
+
+TDataSource* TExtwwDBComboBox::DataSource() const
+{
+    return d_->link.DataSource();
+}
+
+void TExtwwDBComboBox::SetDataSource(TDataSource* source)
+{
+    d_->link.SetDataSource(source);
+    ShowField();
+}
+
+QString TExtwwDBComboBox::DataField() const
+{
+    return d_->link.FieldName();
+}
+
+void TExtwwDBComboBox::SetDataField(const QString& name)
+{
+    d_->link.SetFieldName(name);
+    ShowField();
+}
+
+TField* TExtwwDBComboBox::Field() const
+{
+    return d_->link.Field();
+}
+
+TComboStyle TExtwwDBComboBox::Style() const
+{
+    return d_->style;
+}
+
+void TExtwwDBComboBox::SetStyle(TComboStyle value)
+{
+    if (value == d_->style)
+        return;
+    d_->style = value;
+    const QString shown = currentText();
+    setEditable(value == csDropDown || value == csSimple);
+    if (QLineEdit* line = lineEdit()) {
+        connect(line, &QLineEdit::textEdited, this, [this] { UserEdited(); });
+        if (QCompleter* completer = this->completer())
+            completer->setCaseSensitivity(Qt::CaseSensitive);
+    }
+    ShowText(shown);
+    PlaceButton();
+}
+
+bool TExtwwDBComboBox::MapList() const
+{
+    return d_->mapList;
+}
+
+void TExtwwDBComboBox::SetMapList(bool value)
+{
+    if (value == d_->mapList)
+        return;
+    d_->mapList = value;
+    FillList();
+}
+
+bool TExtwwDBComboBox::TwoColumnDisplay() const
+{
+    return d_->twoColumnDisplay;
+}
+
+void TExtwwDBComboBox::SetTwoColumnDisplay(bool value)
+{
+    if (value == d_->twoColumnDisplay)
+        return;
+    d_->twoColumnDisplay = value;
+    FillList();
+}
+
+bool TExtwwDBComboBox::AllowClearKey() const
+{
+    return d_->allowClearKey;
+}
+
+void TExtwwDBComboBox::SetAllowClearKey(bool value)
+{
+    d_->allowClearKey = value;
+}
+
+bool TExtwwDBComboBox::ShowButton() const
+{
+    return d_->showButton;
+}
+
+void TExtwwDBComboBox::SetShowButton(bool value)
+{
+    d_->showButton = value;
+    d_->container->setVisible(value);
+}
+
+int TExtwwDBComboBox::DropDownCount() const
+{
+    return maxVisibleItems();
+}
+
+void TExtwwDBComboBox::SetDropDownCount(int value)
+{
+    setMaxVisibleItems(qMax(1, value));
+}
+
+int TExtwwDBComboBox::ItemHeight() const
+{
+    return d_->itemHeight > 0 ? d_->itemHeight : view()->sizeHintForRow(0);
+}
+
+void TExtwwDBComboBox::SetItemHeight(int value)
+{
+    if (value == d_->itemHeight)
+        return;
+    d_->itemHeight = qMax(0, value);
+    FillList();
+}
+
+bool TExtwwDBComboBox::Sorted() const
+{
+    return d_->sorted;
+}
+
+void TExtwwDBComboBox::SetSorted(bool value)
+{
+    if (value == d_->sorted)
+        return;
+    d_->sorted = value;
+    if (value)
+        SetItems(d_->items);
+}
+
+TwwUnboundDataType TExtwwDBComboBox::UnboundDataType() const
+{
+    return d_->unboundDataType;
+}
+
+void TExtwwDBComboBox::SetUnboundDataType(TwwUnboundDataType value)
+{
+    d_->unboundDataType = value;
+}
+
+TwwComboButtonStyle TExtwwDBComboBox::ButtonStyle() const
+{
+    return d_->buttonStyle;
+}
+
+void TExtwwDBComboBox::SetButtonStyle(TwwComboButtonStyle value)
+{
+    d_->buttonStyle = value;
+    if (value != cbsCustom)
+        d_->button->SetGlyph(ButtonGlyph(value, palette().color(QPalette::ButtonText),
+                                         palette().color(QPalette::Disabled, QPalette::ButtonText)));
+}
+
+int TExtwwDBComboBox::ButtonWidth() const
+{
+    return d_->buttonWidth;
+}
+
+void TExtwwDBComboBox::SetButtonWidth(int value)
+{
+    d_->buttonWidth = qMax(0, value);
+    PlaceButton();
+}
+
+QStringList TExtwwDBComboBox::Items() const
+{
+    return d_->items;
+}
+
+void TExtwwDBComboBox::SetItems(const QStringList& items)
+{
+    d_->items = items;
+    if (d_->sorted)
+        std::stable_sort(d_->items.begin(), d_->items.end(), [](const QString& a, const QString& b) {
+            return QString::localeAwareCompare(a, b) < 0;
+        });
+    FillList();
+}
+
+int TExtwwDBComboBox::ItemIndex() const
+{
+    return currentIndex();
+}
+
+void TExtwwDBComboBox::SetItemIndex(int index)
+{
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+QString TExtwwDBComboBox::StoredText() const
+{
+    return d_->userChanged ? ComboStoredValueOf(d_->items, currentText(), Mapped()) : d_->stored;
+}
+
+void TExtwwDBComboBox::SetStoredText(const QString& value)
+{
+    d_->stored = value;
+    d_->userChanged = false;
+    ShowText(ComboDisplayTextOf(d_->items, value, Mapped()));
+}
+
+bool TExtwwDBComboBox::UserChanged() const
+{
+    return d_->userChanged;
+}
+
+TExtSpeedButton* TExtwwDBComboBox::Button() const
+{
+    return d_->button;
+}
+
+QWidget* TExtwwDBComboBox::ButtonContainer() const
+{
+    return d_->container;
+}
+
+bool TExtwwDBComboBox::Mapped() const
+{
+    return d_->mapList || d_->twoColumnDisplay;
+}
+
+// The list shows the shown parts; the text on show stays as it was.
+void TExtwwDBComboBox::FillList()
+{
+    const bool userChanged = d_->userChanged;
+    const QString shown = currentText();
+    clear();
+    for (const QString& item : d_->items) {
+        addItem(Mapped() ? ComboDisplayPart(item) : item);
+        if (d_->itemHeight > 0)
+            setItemData(count() - 1, QSize(0, d_->itemHeight), Qt::SizeHintRole);
+    }
+    if (userChanged)
+        ShowText(shown);
+    else
+        SetStoredText(d_->stored);
+}
+
+void TExtwwDBComboBox::ShowText(const QString& display)
+{
+    setCurrentIndex(findText(display, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (isEditable())
+        setEditText(display);
+}
+
+void TExtwwDBComboBox::ShowField()
+{
+    TField* field = d_->link.Field();
+    SetStoredText(field ? field->Text() : QString());
+}
+
+// The first change puts the dataset into editing, which shows the field's
+// text again: the user's text is put back over it.
+void TExtwwDBComboBox::UserEdited()
+{
+    const QString text = currentText();
+    if (d_->link.Field() && !d_->link.Editing()) {
+        bool editing = false;
+        try {
+            editing = d_->link.Edit();
+        } catch (...) {
+            ShowCurrentException();
+        }
+        if (!editing) {
+            ShowField();
+            return;
+        }
+        ShowText(text);
+    }
+    d_->userChanged = true;
+    if (d_->link.Field())
+        d_->link.SetModified();
+}
+
+void TExtwwDBComboBox::WriteField()
+{
+    TField* field = d_->link.Field();
+    if (!field || !d_->userChanged)
+        return;
+    try {
+        field->SetText(ComboStoredValueOf(d_->items, currentText(), Mapped()));
+    } catch (...) {
+        ShowCurrentException();
+    }
+}
+
+void TExtwwDBComboBox::PlaceButton()
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const TComboButtonGeometry geometry
+        = ComboButtonGeometry(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), d_->buttonWidth);
+    // The container covers the style's arrow whatever its size.
+    const int width = std::max({geometry.container.width(), geometry.buttonWidth, arrow.width()});
+    const int height = qMax(geometry.container.height(), arrow.height());
+    d_->container->setGeometry(arrow.right() + 1 - width, arrow.top(), width, height);
+    d_->button->setGeometry(width - geometry.buttonWidth, 0, geometry.buttonWidth, height);
+}
+
+void TExtwwDBComboBox::resizeEvent(QResizeEvent* event)
+{
+    TExtControl<QComboBox>::resizeEvent(event);
+    PlaceButton();
+}
+
+void TExtwwDBComboBox::changeEvent(QEvent* event)
+{
+    TExtControl<QComboBox>::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        PlaceButton();
+}
+
+void TExtwwDBComboBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool clearKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+    if (clearKey && d_->allowClearKey && !isEditable() && event->modifiers() == Qt::NoModifier) {
+        setCurrentIndex(-1);
+        UserEdited();
+        event->accept();
+        return;
+    }
+    TExtControl<QComboBox>::keyPressEvent(event);
+}
+
+// Leaving hands a changed text to the field; the list opening is not leaving.
+void TExtwwDBComboBox::focusOutEvent(QFocusEvent* event)
+{
+    TExtControl<QComboBox>::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        WriteField();
+}

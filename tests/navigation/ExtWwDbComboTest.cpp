@@ -1,0 +1,330 @@
+// The look-up combo box: the mapping both ways, the button, the field link on
+// a real client dataset (never erasing a value it cannot show), and its use
+// as a data grid's column editor and as the combo of the combo edit.
+#include "navigation/ExtWwDbCombo.h"
+
+#include "framework/widgets/ExtButt.h"
+#include "framework/widgets/ExtForm.h"
+#include "navigation/ExtGrids.h"
+#include "navigation/FunctionEdit.h"
+#include "tests/common/DataTestSupport.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QStringList kTypes = {"Numero\tN", "Texto\tT", "numero\tn", "Doble\tN", "Texto\tX", "Suelto"};
+
+TEST(ComboMapping, StoredValueOfAShownText)
+{
+    const struct {
+        const char* text;
+        bool mapped;
+        const char* stored;
+    } cases[] = {
+        {"Texto", true, "T"},      // the first of two equal shown texts
+        {"numero", true, "n"},     // case counts
+        {"NUMERO", true, "NUMERO"}, // no match: the text itself
+        {"Libre", true, "Libre"},
+        {"Suelto", true, "Suelto"}, // an item without a tab maps to itself
+        {"", true, ""},
+        {"Texto", false, "Texto"},  // not mapped
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComboStoredValueOf(kTypes, QString::fromUtf8(c.text), c.mapped), QString::fromUtf8(c.stored))
+            << c.text << (c.mapped ? " mapped" : "");
+}
+
+TEST(ComboMapping, ShownTextOfAStoredValue)
+{
+    const struct {
+        const char* stored;
+        bool mapped;
+        const char* shown;
+    } cases[] = {
+        {"N", true, "Numero"}, // the first of two equal stored values
+        {"n", true, "numero"}, // case counts
+        {"X", true, "Texto"},
+        {"Z", true, ""},       // no match: empty
+        {"Suelto", true, "Suelto"},
+        {"", true, ""},
+        {"Z", false, "Z"},     // not mapped
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComboDisplayTextOf(kTypes, QString::fromUtf8(c.stored), c.mapped), QString::fromUtf8(c.shown))
+            << c.stored << (c.mapped ? " mapped" : "");
+    EXPECT_EQ(ComboDisplayPart(QStringLiteral("a\tb\tc")), QStringLiteral("a"));
+    EXPECT_EQ(ComboStoredPart(QStringLiteral("a\tb\tc")), QStringLiteral("b\tc"));
+}
+
+TEST(ComboMapping, ButtonGeometry)
+{
+    const struct {
+        int extent, buttonWidth;
+        QSize container;
+        int button;
+    } cases[] = {
+        {16, 0, {20, 17}, 16}, {14, 0, {18, 17}, 15}, {13, 0, {17, 17}, 15},
+        {10, 0, {17, 17}, 15}, {16, 25, {20, 17}, 25}, {16, 8, {20, 17}, 8},
+    };
+    for (const auto& c : cases) {
+        const TComboButtonGeometry g = ComboButtonGeometry(c.extent, c.buttonWidth);
+        EXPECT_EQ(g.container, c.container) << c.extent << "," << c.buttonWidth;
+        EXPECT_EQ(g.buttonWidth, c.button) << c.extent << "," << c.buttonWidth;
+    }
+}
+
+TEST(ExtwwDBComboBox, Defaults)
+{
+    TExtwwDBComboBox combo;
+    EXPECT_EQ(combo.Style(), csDropDown);
+    EXPECT_TRUE(combo.isEditable());
+    EXPECT_FALSE(combo.MapList());
+    EXPECT_TRUE(combo.ShowButton());
+    EXPECT_EQ(combo.DropDownCount(), 8);
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_EQ(combo.ButtonStyle(), cbsDownArrow);
+    EXPECT_EQ(combo.UnboundDataType(), wwDefault);
+    combo.SetStyle(csDropDownList);
+    EXPECT_FALSE(combo.isEditable());
+}
+
+TEST(ExtwwDBComboBox, MappedItemsShowTheirShownPartsAndTwoColumnsAloneMapsToo)
+{
+    TExtwwDBComboBox combo;
+    combo.SetItems(kTypes);
+    EXPECT_EQ(combo.itemText(1), QStringLiteral("Texto\tT")) << "not mapped: whole items";
+    combo.SetTwoColumnDisplay(true);
+    EXPECT_EQ(combo.itemText(1), QStringLiteral("Texto"));
+    combo.SetStoredText(QStringLiteral("n"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("numero"));
+    EXPECT_EQ(combo.StoredText(), QStringLiteral("n"));
+    EXPECT_EQ(combo.Items(), kTypes);
+}
+
+// A form with the combo bound to NOMBRE of three articles, mapped names.
+class BoundCombo : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        OpenArticles(table, 3);
+        source.SetDataSet(&table);
+        auto* layout = new QVBoxLayout(&form);
+        combo = new TExtwwDBComboBox(&form);
+        other = new QLineEdit(&form);
+        layout->addWidget(combo);
+        layout->addWidget(other);
+        combo->SetMapList(true);
+        combo->SetItems({QStringLiteral("Artículo uno\tArt1"), QStringLiteral("Artículo dos\tArt2")});
+        combo->SetDataSource(&source);
+        combo->SetDataField(QStringLiteral("NOMBRE"));
+        form.resize(240, 90);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    QString Nombre() const { return table.FieldByName(QStringLiteral("NOMBRE")).AsString(); }
+    void Focus(QWidget* widget)
+    {
+        widget->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return widget->hasFocus(); }));
+    }
+
+    TClientDataSet table;
+    TDataSource source;
+    TExtForm form;
+    TExtwwDBComboBox* combo = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST_F(BoundCombo, ShowsTheShownTextOfTheFieldsValue)
+{
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Artículo uno"));
+    table.Next();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Artículo dos"));
+    table.Next();
+    EXPECT_EQ(combo->currentText(), QString()) << "Art3 matches no item";
+}
+
+TEST_F(BoundCombo, PassingThroughNeverErasesAValueItCannotShow)
+{
+    table.Last();
+    ASSERT_EQ(combo->currentText(), QString());
+    Focus(combo);
+    Focus(other);
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(Nombre(), QStringLiteral("Art3"));
+    // The record is being edited through another field meanwhile.
+    table.Edit();
+    table.FieldByName(QStringLiteral("IMPORTE")).SetAsFloat(7);
+    Focus(combo);
+    Focus(other);
+    table.Post();
+    EXPECT_EQ(Nombre(), QStringLiteral("Art3"));
+}
+
+TEST_F(BoundCombo, ChoosingAnItemWritesItsStoredValue)
+{
+    Focus(combo);
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Artículo dos"));
+    EXPECT_EQ(table.State(), dsEdit);
+    Focus(other);
+    EXPECT_EQ(Nombre(), QStringLiteral("Art2"));
+    table.Post();
+    EXPECT_EQ(Nombre(), QStringLiteral("Art2"));
+}
+
+TEST_F(BoundCombo, TypedTextWithoutAMatchIsStoredAsTyped)
+{
+    Focus(combo);
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("Libre"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Libre")) << "entering edit state kept the typed text";
+    table.Post();
+    EXPECT_EQ(Nombre(), QStringLiteral("Libre"));
+}
+
+TEST_F(BoundCombo, AReadOnlyFieldTakesBackWhatTheUserChose)
+{
+    table.FieldByName(QStringLiteral("NOMBRE")).SetReadOnly(true);
+    Focus(combo);
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Artículo uno"));
+    EXPECT_FALSE(combo->UserChanged());
+    EXPECT_EQ(table.State(), dsBrowse);
+    Focus(other);
+    EXPECT_EQ(Nombre(), QStringLiteral("Art1"));
+}
+
+TEST_F(BoundCombo, TheButtonIsASpeedButtonOverTheArrowThatOpensAndClosesTheList)
+{
+    TExtSpeedButton* button = combo->Button();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(button->NumGlyphs(), 2);
+    QWidget* box = combo->ButtonContainer();
+    const TComboButtonGeometry spec
+        = ComboButtonGeometry(combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, combo), 0);
+    EXPECT_GE(box->width(), spec.container.width());
+    EXPECT_GE(box->height(), spec.container.height());
+    EXPECT_LE(box->geometry().right(), combo->rect().right());
+    EXPECT_EQ(button->width(), spec.buttonWidth);
+    EXPECT_EQ(button->geometry().right(), box->rect().right());
+    combo->SetButtonWidth(30);
+    EXPECT_EQ(button->width(), 30);
+    EXPECT_GE(box->width(), 30);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }));
+    button->Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }));
+    combo->SetShowButton(false);
+    EXPECT_TRUE(box->isHidden());
+}
+
+TEST_F(BoundCombo, TheClearKeyEmptiesAListOnlyComboWhenAllowed)
+{
+    combo->SetStyle(csDropDownList);
+    Focus(combo);
+    QTest::keyClick(combo, Qt::Key_Delete);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Artículo uno")) << "not allowed";
+    combo->SetAllowClearKey(true);
+    QTest::keyClick(combo, Qt::Key_Delete);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    table.Post();
+    EXPECT_EQ(Nombre(), QString());
+}
+
+TEST_F(BoundCombo, TheComboEditOffersTheShownParts)
+{
+    auto* edit = new TComboFunctionEdit(&form);
+    edit->SetComboBox(combo);
+    form.layout()->addWidget(edit);
+    edit->show();
+    Focus(edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("Artículo uno"));
+    QStringList names;
+    edit->SetOnExecuteSearch([&](QObject*, TTipoElemento, TEditVerb, QString& contenido, TDataSet* data, bool, bool) {
+        for (data->First(); !data->Eof(); data->Next())
+            names << data->FieldByName(QStringLiteral("Nombre")).AsString();
+        contenido = QStringLiteral("1");
+    });
+    edit->Button(bvSearch)->Click();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Artículo uno"), QStringLiteral("Artículo dos")}));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Artículo dos"));
+    table.Post();
+    EXPECT_EQ(Nombre(), QStringLiteral("Art2")) << "the choice reaches the field as its stored value";
+}
+
+// The combo as the editor of the grid's NOMBRE column.
+class ComboInGrid : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        OpenArticles(table, 3);
+        source.SetDataSet(&table);
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        grid = new TExtDBGrid(window.get());
+        layout->addWidget(grid);
+        window->resize(420, 200);
+        grid->SetDataSource(&source);
+        grid->SetColumnEditor(QStringLiteral("NOMBRE"), [](QWidget* parent, TField&) {
+            auto* combo = new TExtwwDBComboBox(parent);
+            combo->SetMapList(true);
+            combo->SetItems({QStringLiteral("Artículo uno\tArt1"), QStringLiteral("Artículo dos\tArt2")});
+            return combo;
+        });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        grid->setFocus();
+        grid->SetSelectedIndex(1);
+    }
+
+    TExtwwDBComboBox* OpenEditor()
+    {
+        grid->edit(grid->currentIndex());
+        return qobject_cast<TExtwwDBComboBox*>(grid->Editor());
+    }
+    QString Nombre() const { return table.FieldByName(QStringLiteral("NOMBRE")).AsString(); }
+
+    TClientDataSet table;
+    TDataSource source;
+    std::unique_ptr<QWidget> window;
+    TExtDBGrid* grid = nullptr;
+};
+
+TEST_F(ComboInGrid, WritesTheStoredValueOfTheChosenItem)
+{
+    TExtwwDBComboBox* combo = OpenEditor();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Artículo uno"));
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(table.State(), dsBrowse);
+    table.First();
+    EXPECT_EQ(Nombre(), QStringLiteral("Art2"));
+}
+
+TEST_F(ComboInGrid, AValueWithoutAnItemSurvivesTheEditor)
+{
+    table.Last();
+    TExtwwDBComboBox* combo = OpenEditor();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QString());
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(table.State(), dsBrowse);
+    table.Last();
+    EXPECT_EQ(Nombre(), QStringLiteral("Art3"));
+}
+
+} // namespace
