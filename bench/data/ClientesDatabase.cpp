@@ -49,3 +49,11 @@ TSqlConnectParams OpenClientesDatabase(TFirebirdDriver& driver, const QString& p
     }
     return params;
 }
+
+TVlValue ClientesCode(int codigo)
+{
+    TVlValue value;
+    value.Kind = vkInteger;
+    value.AsInteger = codigo;
+    return value;
+}

@@ -52,14 +52,6 @@ void FetchAll(TSqlStatement& statement, const std::vector<TVariant>& params)
     }
 }
 
-TVlValue Int(int v)
-{
-    TVlValue value;
-    value.Kind = vkInteger;
-    value.AsInteger = v;
-    return value;
-}
-
 TVlValue Text(const QString& v)
 {
     TVlValue value;
@@ -104,18 +96,18 @@ int main(int argc, char** argv)
             const double next = Median(Time(
                 runs,
                 [&] {
-                    table.FindPrimaryKey({ Int(nextRow - kPage) });
+                    table.FindPrimaryKey({ ClientesCode(nextRow - kPage) });
                     table.MoveBy(kPage - 1);
                 },
                 [&] { table.Next(); }));
             const double prior = Median(Time(
                 runs,
                 [&] {
-                    table.FindPrimaryKey({ Int(row + 1) });
+                    table.FindPrimaryKey({ ClientesCode(row + 1) });
                     table.MoveBy(1 - table.RecNo());
                 },
                 [&] { table.Prior(); }));
-            const double search = Median(Time(runs, [&] { table.First(); }, [&] { table.FindPrimaryKey({ Int(row) }); }));
+            const double search = Median(Time(runs, [&] { table.First(); }, [&] { table.FindPrimaryKey({ ClientesCode(row) }); }));
             const double page = Median(Time(runs, nullptr, [&] { FetchAll(*keyset, { std::min(row, kClientesRows - kPage) }); }));
             const auto offset = raw.Prepare(QStringLiteral("select first 90 skip %1 * from CLIENTES order by CODIGO").arg(row));
             const double skip = Median(Time(optimize == vlOff ? 3 : 1, nullptr, [&] { FetchAll(*offset, {}); }));

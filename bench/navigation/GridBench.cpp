@@ -115,16 +115,8 @@ void KeyedRow(const char* what, TMillis t)
     std::printf("%-44s %9.3f ms %9.3f ms\n", what, t.median, t.mean);
 }
 
-TVlValue Int(int v)
-{
-    TVlValue value;
-    value.Kind = vkInteger;
-    value.AsInteger = v;
-    return value;
-}
-
-// The grid over a keyed table: steps inside the table's window of rows
-// stay local, the ones across its edge ask the server.
+// The grid over a keyed table, whose window is the rows shown: a step past
+// its edge asks the server for the next row.
 void KeyedTableRows(int steps, const QString& path)
 {
     TFirebirdDriver raw;
@@ -154,7 +146,7 @@ void KeyedTableRows(int steps, const QString& path)
         int record;
     } depths[] = {{"start", 1}, {"middle", kClientesRows / 2}, {"end", kClientesRows - steps - rows - 10}};
     for (const auto& depth : depths) {
-        table.FindPrimaryKey({Int(depth.record)});
+        table.FindPrimaryKey({ClientesCode(depth.record)});
         QCoreApplication::processEvents();
         char label[80];
         std::snprintf(label, sizeof label, "step, no repaint (%s)", depth.name);
