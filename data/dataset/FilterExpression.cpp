@@ -16,11 +16,22 @@ struct TFilterExpression::TNode {
     // LIKE with a literal pattern compiles it once per case mode.
     mutable QRegularExpression likeRegex;
     mutable int likeCaseMode = -1;
+    // The literal pattern has no surrogates: case-sensitive matches of texts
+    // without them need no regular expression.
+    bool likePlain = false;
 };
 
 namespace {
 
 using TNode = TFilterExpression::TNode;
+
+bool HasSurrogates(QStringView text)
+{
+    for (QChar c : text)
+        if (c.isSurrogate())
+            return true;
+    return false;
+}
 using TNodePtr = std::unique_ptr<TNode>;
 
 struct TToken {
@@ -206,6 +217,9 @@ private:
         if (IsKeyword("LIKE")) {
             Advance();
             TNodePtr n = Make(TNode::Like, std::move(left), ParseSum());
+            const TNode& pattern = *n->args[1];
+            n->likePlain = pattern.op == TNode::Literal && pattern.value.Kind() == TVarKind::String
+                && !HasSurrogates(pattern.value.ToString());
             return negateLike ? Make(TNode::Not, std::move(n)) : std::move(n);
         }
         static const struct {
@@ -317,6 +331,31 @@ private:
     TToken token_;
 };
 
+// Case-sensitive LIKE on texts without surrogates, where one character is
+// one code unit: '%' any run, '_' one character, anchored at both ends.
+bool LikePlainMatch(QStringView text, QStringView pattern)
+{
+    const qsizetype n = text.size(), m = pattern.size();
+    qsizetype t = 0, p = 0, star = -1, mark = 0;
+    while (t < n) {
+        if (p < m && pattern[p] != QLatin1Char('%') && (pattern[p] == QLatin1Char('_') || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (p < m && pattern[p] == QLatin1Char('%')) {
+            star = p++;
+            mark = t;
+        } else if (star >= 0) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < m && pattern[p] == QLatin1Char('%'))
+        ++p;
+    return p == m;
+}
+
 QRegularExpression LikeRegex(const QString& pattern, bool caseInsensitive)
 {
     QString re;
@@ -333,13 +372,26 @@ QRegularExpression LikeRegex(const QString& pattern, bool caseInsensitive)
             | (caseInsensitive ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption));
 }
 
+TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, bool ci);
+
+// A literal operand is read where it stands, without a copy.
+const TVariant& Operand(const TNode& n, const TFilterExpression::TValueReader& read, bool ci, TVariant& slot)
+{
+    if (n.op == TNode::Literal)
+        return n.value;
+    slot = Evaluate(n, read, ci);
+    return slot;
+}
+
 TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, bool ci)
 {
     auto arg = [&](size_t i) { return Evaluate(*n.args[i], read, ci); };
+    TVariant slotA, slotB;
     // Three-valued logic: a comparison with a null is unknown (null), and
     // only a true condition keeps a record, so NOT of unknown keeps none.
     auto compare = [&](auto test) -> TVariant {
-        const TVariant a = arg(0), b = arg(1);
+        const TVariant& a = Operand(*n.args[0], read, ci, slotA);
+        const TVariant& b = Operand(*n.args[1], read, ci, slotB);
         if (a.IsEmpty() || b.IsEmpty())
             return TVariant::Null();
         return test(CompareVariants(a, b, ci));
@@ -380,11 +432,17 @@ TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, b
     case TNode::IsNull:
         return arg(0).IsEmpty();
     case TNode::Like: {
-        const TVariant a = arg(0), b = arg(1);
+        const TVariant& a = Operand(*n.args[0], read, ci, slotA);
+        const TVariant& b = Operand(*n.args[1], read, ci, slotB);
         if (a.IsEmpty() || b.IsEmpty())
             return TVariant::Null();
         if (n.args[1]->op != TNode::Literal)
             return LikeRegex(b.ToString(), ci).match(a.ToString()).hasMatch();
+        if (n.likePlain && !ci && a.Kind() == TVarKind::String) {
+            const QString& text = *a.TextIf();
+            if (!HasSurrogates(text))
+                return LikePlainMatch(text, *b.TextIf());
+        }
         if (n.likeCaseMode != int(ci)) {
             n.likeRegex = LikeRegex(b.ToString(), ci);
             n.likeCaseMode = int(ci);

@@ -45,6 +45,8 @@ public:
     double ToDouble() const;
     QString ToString() const;
     QByteArray ToBytes() const;
+    // The text held, without a copy; null for any other kind.
+    const QString* TextIf() const { return std::get_if<QString>(&data_); }
 
     bool operator==(const TVariant& other) const { return data_ == other.data_; }
 
