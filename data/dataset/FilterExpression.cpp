@@ -358,14 +358,17 @@ bool LikePlainMatch(QStringView text, QStringView pattern)
 
 QRegularExpression LikeRegex(const QString& pattern, bool caseInsensitive)
 {
+    // Literal runs are escaped whole, so a surrogate pair stays one character.
     QString re;
-    for (QChar c : pattern) {
-        if (c == QLatin1Char('%'))
-            re += QLatin1String(".*");
-        else if (c == QLatin1Char('_'))
-            re += QLatin1Char('.');
-        else
-            re += QRegularExpression::escape(QString(c));
+    qsizetype run = 0;
+    for (qsizetype i = 0; i <= pattern.size(); ++i) {
+        const bool end = i == pattern.size();
+        if (!end && pattern[i] != QLatin1Char('%') && pattern[i] != QLatin1Char('_'))
+            continue;
+        re += QRegularExpression::escape(QStringView(pattern).mid(run, i - run));
+        if (!end)
+            re += pattern[i] == QLatin1Char('%') ? QLatin1String(".*") : QLatin1String(".");
+        run = i + 1;
     }
     return QRegularExpression(QRegularExpression::anchoredPattern(re),
         QRegularExpression::DotMatchesEverythingOption

@@ -294,6 +294,9 @@ TEST(Like, WildcardsMatchTheSameWithAndWithoutSurrogates)
         {"__", {}, {}},
         {"a.c", {7}, {7}},
         {"ABC", {6}, {0, 6}},
+        {"%\U0001F600%", {5, 9}, {5, 9}},
+        {"x\U0001F600_", {5}, {5}},
+        {"_\U0001F600y", {5}, {5}},
     };
     for (const auto& c : cases) {
         const QString filter = QStringLiteral("TEXTO like '%1'").arg(QString::fromUtf8(c.pattern));
