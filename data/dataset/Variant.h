@@ -47,6 +47,8 @@ public:
     QByteArray ToBytes() const;
     // The text held, without a copy; null for any other kind.
     const QString* TextIf() const { return std::get_if<QString>(&data_); }
+    // The integer held; null for any other kind.
+    const std::int64_t* IntIf() const { return std::get_if<std::int64_t>(&data_); }
 
     bool operator==(const TVariant& other) const { return data_ == other.data_; }
 
