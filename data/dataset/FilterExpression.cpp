@@ -19,6 +19,9 @@ struct TFilterExpression::TNode {
     // The literal pattern has no surrogates: case-sensitive matches of texts
     // without them need no regular expression.
     bool likePlain = false;
+    // AND and OR: the right side can neither raise nor change anything, so
+    // it need not be evaluated once the left side decides.
+    bool rightPure = false;
 };
 
 namespace {
@@ -160,13 +163,53 @@ private:
         return n;
     }
 
+    // Conditions that cannot raise whatever the record holds.
+    static bool Pure(const TNode& n)
+    {
+        auto numericField = [](const TNode& f) {
+            if (f.op != TNode::FieldRef)
+                return false;
+            const TVarKind k = FieldStorageKind(f.field->DataType());
+            return k == TVarKind::Integer || k == TVarKind::Float || k == TVarKind::DateTime || k == TVarKind::Boolean;
+        };
+        auto numericLiteral = [](const TNode& l) {
+            return l.op == TNode::Literal && (l.value.Kind() == TVarKind::Integer || l.value.Kind() == TVarKind::Float);
+        };
+        switch (n.op) {
+        case TNode::And:
+        case TNode::Or:
+            return Pure(*n.args[0]) && Pure(*n.args[1]);
+        case TNode::IsNull:
+            return n.args[0]->op == TNode::FieldRef;
+        case TNode::Like:
+            return n.args[0]->op == TNode::FieldRef && FieldStorageKind(n.args[0]->field->DataType()) == TVarKind::String
+                && n.args[1]->op == TNode::Literal && n.args[1]->value.Kind() == TVarKind::String;
+        case TNode::Eq:
+        case TNode::Ne:
+        case TNode::Lt:
+        case TNode::Gt:
+        case TNode::Le:
+        case TNode::Ge:
+            return (numericField(*n.args[0]) && numericLiteral(*n.args[1])) || (numericLiteral(*n.args[0]) && numericField(*n.args[1]));
+        default:
+            return false;
+        }
+    }
+
+    static TNodePtr MakeLogic(TNode::TOp op, TNodePtr a, TNodePtr b)
+    {
+        TNodePtr n = Make(op, std::move(a), std::move(b));
+        n->rightPure = Pure(*n->args[1]);
+        return n;
+    }
+
     // or := and { OR and }
     TNodePtr ParseOr()
     {
         TNodePtr left = ParseAnd();
         while (IsKeyword("OR")) {
             Advance();
-            left = Make(TNode::Or, std::move(left), ParseAnd());
+            left = MakeLogic(TNode::Or, std::move(left), ParseAnd());
         }
         return left;
     }
@@ -177,7 +220,7 @@ private:
         TNodePtr left = ParseNot();
         while (IsKeyword("AND")) {
             Advance();
-            left = Make(TNode::And, std::move(left), ParseNot());
+            left = MakeLogic(TNode::And, std::move(left), ParseNot());
         }
         return left;
     }
@@ -377,6 +420,20 @@ QRegularExpression LikeRegex(const QString& pattern, bool caseInsensitive)
 
 TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, bool ci);
 
+// CompareVariants, with a float field against a number inline.
+int Compare(const TVariant& a, const TVariant& b, bool ci)
+{
+    if (const double* x = a.FloatIf()) {
+        const std::int64_t* i = b.IntIf();
+        const double* f = b.FloatIf();
+        if (i || f) {
+            const double y = i ? double(*i) : *f;
+            return *x < y ? -1 : (*x > y ? 1 : 0);
+        }
+    }
+    return CompareVariants(a, b, ci);
+}
+
 // A literal operand is read where it stands, without a copy.
 const TVariant& Operand(const TNode& n, const TFilterExpression::TValueReader& read, bool ci, TVariant& slot)
 {
@@ -397,7 +454,7 @@ TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, b
         const TVariant& b = Operand(*n.args[1], read, ci, slotB);
         if (a.IsEmpty() || b.IsEmpty())
             return TVariant::Null();
-        return test(CompareVariants(a, b, ci));
+        return test(Compare(a, b, ci));
     };
     switch (n.op) {
     case TNode::Literal:
@@ -405,13 +462,19 @@ TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, b
     case TNode::FieldRef:
         return read(*n.field);
     case TNode::Or: {
-        const TVariant a = arg(0), b = arg(1);
+        const TVariant a = arg(0);
+        if (n.rightPure && !a.IsEmpty() && a.ToBool())
+            return true;
+        const TVariant b = arg(1);
         if ((!a.IsEmpty() && a.ToBool()) || (!b.IsEmpty() && b.ToBool()))
             return true;
         return a.IsEmpty() || b.IsEmpty() ? TVariant::Null() : TVariant(false);
     }
     case TNode::And: {
-        const TVariant a = arg(0), b = arg(1);
+        const TVariant a = arg(0);
+        if (n.rightPure && !a.IsEmpty() && !a.ToBool())
+            return false;
+        const TVariant b = arg(1);
         if ((!a.IsEmpty() && !a.ToBool()) || (!b.IsEmpty() && !b.ToBool()))
             return false;
         return a.IsEmpty() || b.IsEmpty() ? TVariant::Null() : TVariant(true);

@@ -49,6 +49,8 @@ public:
     const QString* TextIf() const { return std::get_if<QString>(&data_); }
     // The integer held; null for any other kind.
     const std::int64_t* IntIf() const { return std::get_if<std::int64_t>(&data_); }
+    // The float held; null for any other kind.
+    const double* FloatIf() const { return std::get_if<double>(&data_); }
 
     bool operator==(const TVariant& other) const { return data_ == other.data_; }
 

@@ -310,6 +310,24 @@ TEST(Like, WildcardsMatchTheSameWithAndWithoutSurrogates)
     }
 }
 
+// The right side of AND and OR is skipped once the left side decides only
+// where it cannot raise: a text read as a condition still raises.
+TEST_F(Table, ARightSideThatRaisesIsStillEvaluated)
+{
+    for (const char* filter : {"CODIGO = 99 and not NOMBRE", "CODIGO > 0 or not NOMBRE"})
+        EXPECT_THROW({
+            table.SetFilter(QString::fromLatin1(filter));
+            table.SetFiltered(true);
+        }, EConvertError) << filter;
+    table.SetFiltered(false);
+    for (const char* filter : {"CODIGO = 99 and NOMBRE like '%1'", "CODIGO > 0 or IMPORTE > 2"}) {
+        table.SetFilter(QString::fromLatin1(filter));
+        table.SetFiltered(true);
+        EXPECT_EQ(Codes(table), (filter[7] == '=' ? TCodes{} : TCodes{1, 2, 3, 4, 5})) << filter;
+        table.SetFiltered(false);
+    }
+}
+
 TEST_F(Table, FilterRecordEventAndFilteredEdits)
 {
     table.SetOnFilterRecord([](TDataSet& ds, bool& accept) { accept = ds.FieldByName("CODIGO").AsInteger() % 2 == 1; });
