@@ -472,15 +472,8 @@ bool TClientDataSet::Passes(int record)
         pass = !d_->masterEmpty && d_->CompareKey(record, d_->masterValues) == 0;
     if (pass && d_->rangeActive)
         pass = d_->CompareKey(record, d_->rangeStart) >= 0 && d_->CompareKey(record, d_->rangeEnd) <= 0;
-    if (pass && d_->filter) {
-        // The store does not change while the condition reads it.
-        const TRecordStore& store = d_->store;
-        const std::vector<int>& columns = d_->fieldColumn;
-        pass = d_->filter->Matches([&](const TField& f) {
-            const int col = columns[size_t(f.Index())];
-            return col >= 0 ? store.Peek(record, col) : TVariant::Null();
-        }, filterOptions_ & foCaseInsensitive);
-    }
+    if (pass && d_->filter)
+        pass = d_->filter->Matches([&](const TField& f) { return RecordValue(record, f); }, filterOptions_ & foCaseInsensitive);
     if (pass && Filtered() && OnFilterRecord()) {
         TRecordBuffer buffer;
         buffer.Values.assign(size_t(FieldCount()), TVariant::Null());
@@ -509,6 +502,14 @@ void TClientDataSet::AfterChange(int record, bool outOfView)
         return;
     }
     d_->InsertArrival(d_->view, record);
+}
+
+// For the filter: texts refer to the store, which does not change while a
+// condition reads it.
+TVariant TClientDataSet::RecordValue(int record, const TField& field)
+{
+    const int col = d_->fieldColumn[size_t(field.Index())];
+    return col >= 0 ? d_->store.Peek(record, col) : TVariant::Null();
 }
 
 void TClientDataSet::InternalPost()

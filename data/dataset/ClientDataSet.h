@@ -179,6 +179,7 @@ private:
     std::vector<TVariant> KeyValues(int which) const;
     void AssignKey(const std::vector<TVariant>& values);
     int KeyPosition(const std::vector<TVariant>& key, bool exact);
+    TVariant RecordValue(int record, const TField& field);
 
     std::unique_ptr<TEngine> d_;
     std::unique_ptr<TMasterLink> masterLink_;

@@ -423,13 +423,10 @@ TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, b
 // CompareVariants, with a float field against a number inline.
 int Compare(const TVariant& a, const TVariant& b, bool ci)
 {
-    if (const double* x = a.FloatIf()) {
-        const std::int64_t* i = b.IntIf();
-        const double* f = b.FloatIf();
-        if (i || f) {
-            const double y = i ? double(*i) : *f;
-            return *x < y ? -1 : (*x > y ? 1 : 0);
-        }
+    const TVarKind kb = b.Kind();
+    if (a.Kind() == TVarKind::Float && (kb == TVarKind::Integer || kb == TVarKind::Float)) {
+        const double x = a.ToDouble(), y = b.ToDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
     }
     return CompareVariants(a, b, ci);
 }
@@ -505,9 +502,9 @@ TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, b
         if (n.args[1]->op != TNode::Literal)
             return LikeRegex(b.ToString(), ci).match(a.ToString()).hasMatch();
         if (n.likePlain && !ci && a.Kind() == TVarKind::String) {
-            const QString& text = *a.TextIf();
+            const QString text = a.ToString();
             if (!HasSurrogates(text))
-                return LikePlainMatch(text, *b.TextIf());
+                return LikePlainMatch(text, n.args[1]->value.ToString());
         }
         if (n.likeCaseMode != int(ci)) {
             n.likeRegex = LikeRegex(b.ToString(), ci);

@@ -193,9 +193,8 @@ int TRecordStore::CompareTo(int column, int record, const TVariant& value, bool 
     const size_t r = size_t(record);
     if (c.nulls[r] || value.IsEmpty())
         return c.nulls[r] && value.IsEmpty() ? 0 : (c.nulls[r] ? -1 : 1);
-    if (c.kind == TVarKind::Integer || c.kind == TVarKind::Boolean)
-        if (const std::int64_t* v = value.IntIf())
-            return Order(c.ints[r], *v);
+    if ((c.kind == TVarKind::Integer || c.kind == TVarKind::Boolean) && value.Kind() == TVarKind::Integer)
+        return Order(c.ints[r], value.ToInt());
     if ((c.kind == TVarKind::Float || c.kind == TVarKind::DateTime) && value.Kind() != TVarKind::String)
         return Order(c.reals[r], value.ToDouble());
     if (c.kind == TVarKind::String && value.Kind() == TVarKind::String) {

@@ -45,12 +45,6 @@ public:
     double ToDouble() const;
     QString ToString() const;
     QByteArray ToBytes() const;
-    // The text held, without a copy; null for any other kind.
-    const QString* TextIf() const { return std::get_if<QString>(&data_); }
-    // The integer held; null for any other kind.
-    const std::int64_t* IntIf() const { return std::get_if<std::int64_t>(&data_); }
-    // The float held; null for any other kind.
-    const double* FloatIf() const { return std::get_if<double>(&data_); }
 
     bool operator==(const TVariant& other) const { return data_ == other.data_; }
 
