@@ -142,9 +142,22 @@ TResults RunSqlite(int records)
         }, kScans);
     }));
     results.emplace_back("build index", Time([&] { Check(sqlite3_exec(db, "create index T_ID on T (ID)", nullptr, nullptr, nullptr), db); }));
+    // A key search leaves the found record's values in the dataset's fields,
+    // so SQLite reads the found row's values too, not only its rowid.
     results.emplace_back("key search on index (x100000)", Time([&] {
-        query("select rowid from T where ID = ? limit 1",
-            [&](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, 1, int((i * 7919LL) % records) + 1); }, kLookups);
+        sqlite3_stmt* stmt = nullptr;
+        Check(sqlite3_prepare_v2(db, "select ID, NAME, AMOUNT from T where ID = ? limit 1", -1, &stmt, nullptr), db);
+        for (int i = 0; i < kLookups; ++i) {
+            sqlite3_bind_int(stmt, 1, int((i * 7919LL) % records) + 1);
+            if (sqlite3_step(stmt) == SQLITE_ROW) {
+                const int key = sqlite3_column_int(stmt, 0);
+                const unsigned char* name = sqlite3_column_text(stmt, 1);
+                const double amount = sqlite3_column_double(stmt, 2);
+                found += key != 0 && name && amount >= 0;
+            }
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
     }));
     int kept = 0;
     results.emplace_back("filter and count", Time([&] {

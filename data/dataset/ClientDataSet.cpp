@@ -57,6 +57,7 @@ struct TClientDataSet::TEngine {
     bool masterActive = false, masterEmpty = false;
     std::vector<TVariant> masterValues;
     std::vector<int> indexColumns;
+    std::vector<TField*> indexFields; // the fields of indexColumns
     std::vector<int> fieldColumn; // per field index; -1 for calculated fields
     std::vector<TChange> log;
     TRecordBuffer keys[3];
@@ -503,10 +504,12 @@ void TClientDataSet::AfterChange(int record, bool outOfView)
     d_->InsertArrival(d_->view, record);
 }
 
+// For the filter: texts refer to the store, which does not change while a
+// condition reads it.
 TVariant TClientDataSet::RecordValue(int record, const TField& field)
 {
     const int col = d_->fieldColumn[size_t(field.Index())];
-    return col >= 0 ? d_->store.Get(record, col) : TVariant::Null();
+    return col >= 0 ? d_->store.Peek(record, col) : TVariant::Null();
 }
 
 void TClientDataSet::InternalPost()
@@ -849,13 +852,15 @@ void TClientDataSet::SetIndexFieldNames(const QString& v)
 void TClientDataSet::BuildIndex(const QString& names)
 {
     std::vector<int> columns;
-    for (TField* f : GetFieldList(names)) {
+    const QList<TField*> fields = GetFieldList(names);
+    for (TField* f : fields) {
         if (f->FieldKind() != fkData)
             DatabaseError(QStringLiteral("%1: no se puede indexar por el campo calculado '%2'").arg(Name(), f->FieldName()));
         columns.push_back(d_->fieldColumn[size_t(f->Index())]);
     }
     indexFieldNames_ = names;
     d_->indexColumns = columns;
+    d_->indexFields.assign(fields.begin(), fields.end());
     d_->indexed = !columns.empty();
     d_->rangeActive = false;
     if (d_->indexed) {
@@ -987,9 +992,8 @@ void TClientDataSet::AssignKey(const std::vector<TVariant>& values)
 {
     if (values.size() > d_->indexColumns.size())
         DatabaseError(QStringLiteral("%1: demasiados valores para el índice").arg(Name()));
-    const QList<TField*> fields = GetFieldList(indexFieldNames_);
     for (size_t i = 0; i < values.size(); ++i)
-        fields[qsizetype(i)]->SetValue(values[i].IsUnassigned() ? TVariant::Null() : values[i]);
+        d_->indexFields[i]->SetValue(values[i].IsUnassigned() ? TVariant::Null() : values[i]);
 }
 
 int TClientDataSet::KeyPosition(const std::vector<TVariant>& key, bool exact)

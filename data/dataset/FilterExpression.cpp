@@ -16,11 +16,25 @@ struct TFilterExpression::TNode {
     // LIKE with a literal pattern compiles it once per case mode.
     mutable QRegularExpression likeRegex;
     mutable int likeCaseMode = -1;
+    // The literal pattern has no surrogates: case-sensitive matches of texts
+    // without them need no regular expression.
+    bool likePlain = false;
+    // AND and OR: the right side can neither raise nor change anything, so
+    // it need not be evaluated once the left side decides.
+    bool rightPure = false;
 };
 
 namespace {
 
 using TNode = TFilterExpression::TNode;
+
+bool HasSurrogates(QStringView text)
+{
+    for (QChar c : text)
+        if (c.isSurrogate())
+            return true;
+    return false;
+}
 using TNodePtr = std::unique_ptr<TNode>;
 
 struct TToken {
@@ -149,13 +163,53 @@ private:
         return n;
     }
 
+    // Conditions that cannot raise whatever the record holds.
+    static bool Pure(const TNode& n)
+    {
+        auto numericField = [](const TNode& f) {
+            if (f.op != TNode::FieldRef)
+                return false;
+            const TVarKind k = FieldStorageKind(f.field->DataType());
+            return k == TVarKind::Integer || k == TVarKind::Float || k == TVarKind::DateTime || k == TVarKind::Boolean;
+        };
+        auto numericLiteral = [](const TNode& l) {
+            return l.op == TNode::Literal && (l.value.Kind() == TVarKind::Integer || l.value.Kind() == TVarKind::Float);
+        };
+        switch (n.op) {
+        case TNode::And:
+        case TNode::Or:
+            return Pure(*n.args[0]) && Pure(*n.args[1]);
+        case TNode::IsNull:
+            return n.args[0]->op == TNode::FieldRef;
+        case TNode::Like:
+            return n.args[0]->op == TNode::FieldRef && FieldStorageKind(n.args[0]->field->DataType()) == TVarKind::String
+                && n.args[1]->op == TNode::Literal && n.args[1]->value.Kind() == TVarKind::String;
+        case TNode::Eq:
+        case TNode::Ne:
+        case TNode::Lt:
+        case TNode::Gt:
+        case TNode::Le:
+        case TNode::Ge:
+            return (numericField(*n.args[0]) && numericLiteral(*n.args[1])) || (numericLiteral(*n.args[0]) && numericField(*n.args[1]));
+        default:
+            return false;
+        }
+    }
+
+    static TNodePtr MakeLogic(TNode::TOp op, TNodePtr a, TNodePtr b)
+    {
+        TNodePtr n = Make(op, std::move(a), std::move(b));
+        n->rightPure = Pure(*n->args[1]);
+        return n;
+    }
+
     // or := and { OR and }
     TNodePtr ParseOr()
     {
         TNodePtr left = ParseAnd();
         while (IsKeyword("OR")) {
             Advance();
-            left = Make(TNode::Or, std::move(left), ParseAnd());
+            left = MakeLogic(TNode::Or, std::move(left), ParseAnd());
         }
         return left;
     }
@@ -166,7 +220,7 @@ private:
         TNodePtr left = ParseNot();
         while (IsKeyword("AND")) {
             Advance();
-            left = Make(TNode::And, std::move(left), ParseNot());
+            left = MakeLogic(TNode::And, std::move(left), ParseNot());
         }
         return left;
     }
@@ -206,6 +260,9 @@ private:
         if (IsKeyword("LIKE")) {
             Advance();
             TNodePtr n = Make(TNode::Like, std::move(left), ParseSum());
+            const TNode& pattern = *n->args[1];
+            n->likePlain = pattern.op == TNode::Literal && pattern.value.Kind() == TVarKind::String
+                && !HasSurrogates(pattern.value.ToString());
             return negateLike ? Make(TNode::Not, std::move(n)) : std::move(n);
         }
         static const struct {
@@ -317,32 +374,84 @@ private:
     TToken token_;
 };
 
+// Case-sensitive LIKE on texts without surrogates, where one character is
+// one code unit: '%' any run, '_' one character, anchored at both ends.
+bool LikePlainMatch(QStringView text, QStringView pattern)
+{
+    const qsizetype n = text.size(), m = pattern.size();
+    qsizetype t = 0, p = 0, star = -1, mark = 0;
+    while (t < n) {
+        if (p < m && pattern[p] != QLatin1Char('%') && (pattern[p] == QLatin1Char('_') || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (p < m && pattern[p] == QLatin1Char('%')) {
+            star = p++;
+            mark = t;
+        } else if (star >= 0) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < m && pattern[p] == QLatin1Char('%'))
+        ++p;
+    return p == m;
+}
+
 QRegularExpression LikeRegex(const QString& pattern, bool caseInsensitive)
 {
+    // Literal runs are escaped whole, so a surrogate pair stays one character.
     QString re;
-    for (QChar c : pattern) {
-        if (c == QLatin1Char('%'))
-            re += QLatin1String(".*");
-        else if (c == QLatin1Char('_'))
-            re += QLatin1Char('.');
-        else
-            re += QRegularExpression::escape(QString(c));
+    qsizetype run = 0;
+    for (qsizetype i = 0; i <= pattern.size(); ++i) {
+        const bool end = i == pattern.size();
+        if (!end && pattern[i] != QLatin1Char('%') && pattern[i] != QLatin1Char('_'))
+            continue;
+        re += QRegularExpression::escape(QStringView(pattern).mid(run, i - run));
+        if (!end)
+            re += pattern[i] == QLatin1Char('%') ? QLatin1String(".*") : QLatin1String(".");
+        run = i + 1;
     }
     return QRegularExpression(QRegularExpression::anchoredPattern(re),
         QRegularExpression::DotMatchesEverythingOption
             | (caseInsensitive ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption));
 }
 
+TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, bool ci);
+
+// CompareVariants, with a float field against a number inline.
+int Compare(const TVariant& a, const TVariant& b, bool ci)
+{
+    const TVarKind kb = b.Kind();
+    if (a.Kind() == TVarKind::Float && (kb == TVarKind::Integer || kb == TVarKind::Float)) {
+        const double x = a.ToDouble(), y = b.ToDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return CompareVariants(a, b, ci);
+}
+
+// A literal operand is read where it stands, without a copy.
+const TVariant& Operand(const TNode& n, const TFilterExpression::TValueReader& read, bool ci, TVariant& slot)
+{
+    if (n.op == TNode::Literal)
+        return n.value;
+    slot = Evaluate(n, read, ci);
+    return slot;
+}
+
 TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, bool ci)
 {
     auto arg = [&](size_t i) { return Evaluate(*n.args[i], read, ci); };
+    TVariant slotA, slotB;
     // Three-valued logic: a comparison with a null is unknown (null), and
     // only a true condition keeps a record, so NOT of unknown keeps none.
     auto compare = [&](auto test) -> TVariant {
-        const TVariant a = arg(0), b = arg(1);
+        const TVariant& a = Operand(*n.args[0], read, ci, slotA);
+        const TVariant& b = Operand(*n.args[1], read, ci, slotB);
         if (a.IsEmpty() || b.IsEmpty())
             return TVariant::Null();
-        return test(CompareVariants(a, b, ci));
+        return test(Compare(a, b, ci));
     };
     switch (n.op) {
     case TNode::Literal:
@@ -350,13 +459,19 @@ TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, b
     case TNode::FieldRef:
         return read(*n.field);
     case TNode::Or: {
-        const TVariant a = arg(0), b = arg(1);
+        const TVariant a = arg(0);
+        if (n.rightPure && !a.IsEmpty() && a.ToBool())
+            return true;
+        const TVariant b = arg(1);
         if ((!a.IsEmpty() && a.ToBool()) || (!b.IsEmpty() && b.ToBool()))
             return true;
         return a.IsEmpty() || b.IsEmpty() ? TVariant::Null() : TVariant(false);
     }
     case TNode::And: {
-        const TVariant a = arg(0), b = arg(1);
+        const TVariant a = arg(0);
+        if (n.rightPure && !a.IsEmpty() && !a.ToBool())
+            return false;
+        const TVariant b = arg(1);
         if ((!a.IsEmpty() && !a.ToBool()) || (!b.IsEmpty() && !b.ToBool()))
             return false;
         return a.IsEmpty() || b.IsEmpty() ? TVariant::Null() : TVariant(true);
@@ -380,11 +495,17 @@ TVariant Evaluate(const TNode& n, const TFilterExpression::TValueReader& read, b
     case TNode::IsNull:
         return arg(0).IsEmpty();
     case TNode::Like: {
-        const TVariant a = arg(0), b = arg(1);
+        const TVariant& a = Operand(*n.args[0], read, ci, slotA);
+        const TVariant& b = Operand(*n.args[1], read, ci, slotB);
         if (a.IsEmpty() || b.IsEmpty())
             return TVariant::Null();
         if (n.args[1]->op != TNode::Literal)
             return LikeRegex(b.ToString(), ci).match(a.ToString()).hasMatch();
+        if (n.likePlain && !ci && a.Kind() == TVarKind::String) {
+            const QString text = a.ToString();
+            if (!HasSurrogates(text))
+                return LikePlainMatch(text, n.args[1]->value.ToString());
+        }
         if (n.likeCaseMode != int(ci)) {
             n.likeRegex = LikeRegex(b.ToString(), ci);
             n.likeCaseMode = int(ci);

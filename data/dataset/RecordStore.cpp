@@ -123,6 +123,15 @@ TVariant TRecordStore::Get(int record, int column) const
     }
 }
 
+TVariant TRecordStore::Peek(int record, int column) const
+{
+    const TColumn& c = columns_[size_t(column)];
+    if (c.kind != TVarKind::String || c.nulls[size_t(record)])
+        return Get(record, column);
+    const QStringView text = Text(c, record);
+    return TVariant(QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), text.size()));
+}
+
 void TRecordStore::Set(int record, int column, const TVariant& value)
 {
     TColumn& c = columns_[size_t(column)];

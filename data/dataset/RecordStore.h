@@ -27,6 +27,9 @@ public:
 
     bool IsNull(int record, int column) const;
     TVariant Get(int record, int column) const;
+    // As Get, but a text refers to the stored characters: valid only while
+    // the store is not changed.
+    TVariant Peek(int record, int column) const;
     // The value must already hold the column's kind (fields normalise it).
     void Set(int record, int column, const TVariant& value);
     void CopyRecord(const TRecordStore& from, int fromRecord, int toRecord);

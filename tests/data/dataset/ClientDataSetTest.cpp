@@ -260,6 +260,74 @@ TEST_F(Table, FilterOptionsAndBadFiltersAreReported)
     EXPECT_EQ(Codes(table), (TCodes{2}));
 }
 
+// Plain texts are matched without a regular expression; texts with
+// surrogate pairs, where "_" takes the whole pair, and case-insensitive
+// filters keep the regular expression. Both must give the same answers.
+TEST(Like, WildcardsMatchTheSameWithAndWithoutSurrogates)
+{
+    const char* texts[] = {"abc", "aXbYbZc", "aab", "", "a\nb", "x\U0001F600y", "ABC", "a.c", "Name 17", "\U0001F600", nullptr};
+    TClientDataSet table;
+    table.AddField(QStringLiteral("CODIGO"), ftInteger);
+    table.AddField(QStringLiteral("TEXTO"), ftString, 20);
+    table.CreateDataSet();
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        table.Append();
+        table.FieldByName("CODIGO").SetAsInteger(i);
+        if (texts[i])
+            table.FieldByName("TEXTO").SetAsString(QString::fromUtf8(texts[i]));
+        table.Post();
+    }
+    const TCodes all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const struct {
+        const char* pattern;
+        TCodes sensitive, insensitive;
+    } cases[] = {
+        {"%7", {8}, {8}},
+        {"a_c", {0, 7}, {0, 6, 7}},
+        {"a%b%c", {0, 1}, {0, 1, 6}},
+        {"%ab", {2}, {2}},
+        {"%", all, all},
+        {"", {3}, {3}},
+        {"a%b", {2, 4}, {2, 4}},
+        {"x_y", {5}, {5}},
+        {"_", {9}, {9}},
+        {"__", {}, {}},
+        {"a.c", {7}, {7}},
+        {"ABC", {6}, {0, 6}},
+        {"%\U0001F600%", {5, 9}, {5, 9}},
+        {"x\U0001F600_", {5}, {5}},
+        {"_\U0001F600y", {5}, {5}},
+    };
+    for (const auto& c : cases) {
+        const QString filter = QStringLiteral("TEXTO like '%1'").arg(QString::fromUtf8(c.pattern));
+        table.SetFilterOptions(0);
+        table.SetFilter(filter);
+        table.SetFiltered(true);
+        EXPECT_EQ(Codes(table), c.sensitive) << c.pattern;
+        table.SetFilterOptions(foCaseInsensitive);
+        EXPECT_EQ(Codes(table), c.insensitive) << c.pattern << " (case-insensitive)";
+        table.SetFiltered(false);
+    }
+}
+
+// The right side of AND and OR is skipped once the left side decides only
+// where it cannot raise: a text read as a condition still raises.
+TEST_F(Table, ARightSideThatRaisesIsStillEvaluated)
+{
+    for (const char* filter : {"CODIGO = 99 and not NOMBRE", "CODIGO > 0 or not NOMBRE"})
+        EXPECT_THROW({
+            table.SetFilter(QString::fromLatin1(filter));
+            table.SetFiltered(true);
+        }, EConvertError) << filter;
+    table.SetFiltered(false);
+    for (const char* filter : {"CODIGO = 99 and NOMBRE like '%1'", "CODIGO > 0 or IMPORTE > 2"}) {
+        table.SetFilter(QString::fromLatin1(filter));
+        table.SetFiltered(true);
+        EXPECT_EQ(Codes(table), (filter[7] == '=' ? TCodes{} : TCodes{1, 2, 3, 4, 5})) << filter;
+        table.SetFiltered(false);
+    }
+}
+
 TEST_F(Table, FilterRecordEventAndFilteredEdits)
 {
     table.SetOnFilterRecord([](TDataSet& ds, bool& accept) { accept = ds.FieldByName("CODIGO").AsInteger() % 2 == 1; });
