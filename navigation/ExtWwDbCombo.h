@@ -58,14 +58,19 @@ public:
     void SetStyle(TComboStyle value);
     bool MapList() const;
     void SetMapList(bool value);
+    // The open list shows the stored value in a second column.
     bool TwoColumnDisplay() const;
     void SetTwoColumnDisplay(bool value);
+    // Width of the first column; 0: the widest shown text's.
+    int Column1Width() const;
+    void SetColumn1Width(int value);
     bool AllowClearKey() const;
     void SetAllowClearKey(bool value);
     bool ShowButton() const;
     void SetShowButton(bool value);
     int DropDownCount() const;
     void SetDropDownCount(int value);
+    // Height of a list row; 0: the style's.
     int ItemHeight() const;
     void SetItemHeight(int value);
     bool Sorted() const;
@@ -95,7 +100,10 @@ public:
     TExtSpeedButton* Button() const;
     QWidget* ButtonContainer() const;
 
+    void showPopup() override;
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
