@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
@@ -538,6 +539,17 @@ void TExtwwDBComboBox::paintEvent(QPaintEvent* event)
         return;
     }
     QStylePainter painter(this);
+    if (isEditable()) {
+        // Some styles draw the arrow's bevel whatever the sub-controls: a
+        // plain edit's panel instead, under the frameless line edit.
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
+        frame.midLineWidth = 0;
+        frame.state |= QStyle::State_Sunken;
+        painter.drawPrimitive(QStyle::PE_PanelLineEdit, frame);
+        return;
+    }
     painter.setPen(palette().color(QPalette::Text));
     QStyleOptionComboBox option;
     initStyleOption(&option);

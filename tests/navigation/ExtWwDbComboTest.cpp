@@ -221,7 +221,14 @@ TEST_F(OpenList, WithoutTheButtonNoArrowShowsAndTheKeysStillOpenTheList)
         option.editable = combo->isEditable();
         const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
         EXPECT_FALSE(combo->ButtonContainer()->isVisible());
-        EXPECT_EQ(DarkPixels(combo->grab().toImage(), arrow.adjusted(3, 3, -3, -3)), 0) << "style " << style;
+        const QImage bare = combo->grab().toImage();
+        EXPECT_EQ(DarkPixels(bare, arrow.adjusted(3, 3, -3, -3)), 0) << "style " << style;
+        // No bevel either: across the arrow's place and the text's end each
+        // line of pixels is one colour.
+        const QRect across = arrow.adjusted(-4, 3, -3, -3);
+        for (int y = across.top(); y <= across.bottom(); ++y)
+            for (int x = across.left(); x <= across.right(); ++x)
+                ASSERT_EQ(bare.pixel(x, y), bare.pixel(across.left(), y)) << "style " << style << " at " << x << "," << y;
         combo->SetShowButton(true);
         EXPECT_GT(DarkPixels(combo->grab().toImage(), arrow.adjusted(3, 3, -3, -3)), 0) << "our button's arrow";
         combo->SetShowButton(false);

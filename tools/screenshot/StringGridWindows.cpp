@@ -87,6 +87,27 @@ std::unique_ptr<QWidget> CreateSideNavigatorExpandSample()
     return form;
 }
 
+namespace {
+
+// The list is a window of its own: its picture is laid under the combo.
+void ShowListUnder(TExtwwDBComboBox* combo)
+{
+    auto* list = new QLabel(combo->parentWidget());
+    QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
+    QTimer::singleShot(1, combo, [combo, list] {
+        QWidget* popup = combo->view()->window();
+        list->setPixmap(popup->grab());
+        list->resize(popup->size());
+        list->move(combo->geometry().left(), combo->geometry().bottom() + 1);
+        list->show();
+    });
+}
+
+const QStringList kTypeItems = {QStringLiteral("TNumero\t1"), QStringLiteral("TTexto\t2"),
+    QStringLiteral("TFecha\t3"), QStringLiteral("TLogico\t4"), QStringLiteral("TLista\t5")};
+
+} // namespace
+
 std::unique_ptr<QWidget> CreateLookupComboSample()
 {
     auto form = std::make_unique<TExtForm>();
@@ -97,19 +118,39 @@ std::unique_ptr<QWidget> CreateLookupComboSample()
     auto* combo = new TExtwwDBComboBox(form.get());
     combo->setGeometry(50, 10, 180, 24);
     combo->SetMapList(true);
-    combo->SetItems({QStringLiteral("TNumero\t1"), QStringLiteral("TTexto\t2"), QStringLiteral("TFecha\t3"),
-        QStringLiteral("TLogico\t4"), QStringLiteral("TLista\t5")});
+    combo->SetItems(kTypeItems);
     combo->SetStoredText(QStringLiteral("2"));
-    // The list is a window of its own: its picture is laid under the combo
-    // where it shows.
-    auto* list = new QLabel(form.get());
-    QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
-    QTimer::singleShot(1, combo, [combo, list] {
-        QWidget* popup = combo->view()->window();
-        list->setPixmap(popup->grab());
-        list->setGeometry(QRect(combo->mapTo(combo->window(), popup->mapTo(popup, QPoint(0, 0))), popup->size()));
-        list->move(combo->geometry().left(), combo->geometry().bottom() + 1);
-        list->show();
-    });
+    ShowListUnder(combo);
+    return form;
+}
+
+// Two columns with taller rows, open; beside it a combo without its button.
+std::unique_ptr<QWidget> CreateLookupComboColumnsSample()
+{
+    auto form = std::make_unique<TExtForm>();
+    form->setWindowTitle(QStringLiteral("Combo de búsqueda en dos columnas"));
+    form->resize(400, 220);
+    auto* label = new QLabel(QStringLiteral("Tipo"), form.get());
+    label->move(10, 14);
+    auto* combo = new TExtwwDBComboBox(form.get());
+    combo->setGeometry(50, 10, 130, 24);
+    combo->SetTwoColumnDisplay(true);
+    combo->SetItemHeight(24);
+    combo->SetItems(kTypeItems);
+    combo->SetStoredText(QStringLiteral("3"));
+    ShowListUnder(combo);
+    auto* bare = new TExtwwDBComboBox(form.get());
+    bare->setGeometry(230, 10, 150, 24);
+    bare->SetStyle(csDropDownList);
+    bare->SetShowButton(false);
+    bare->SetMapList(true);
+    bare->SetItems(kTypeItems);
+    bare->SetStoredText(QStringLiteral("4"));
+    auto* bareEdit = new TExtwwDBComboBox(form.get());
+    bareEdit->setGeometry(230, 44, 150, 24);
+    bareEdit->SetShowButton(false);
+    bareEdit->SetMapList(true);
+    bareEdit->SetItems(kTypeItems);
+    bareEdit->SetStoredText(QStringLiteral("1"));
     return form;
 }
