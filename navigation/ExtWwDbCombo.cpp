@@ -2,6 +2,7 @@
 
 #include "framework/widgets/Application.h"
 #include "framework/widgets/ExtButt.h"
+#include "resources/Glyphs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -58,7 +59,7 @@ TComboButtonGeometry ComboButtonGeometry(int scrollBarExtent, int buttonWidth)
 namespace {
 
 // Two images side by side, normal and disabled: a down arrow, or three dots.
-QPixmap ButtonGlyph(TwwComboButtonStyle style, const QColor& normal, const QColor& disabled)
+QPixmap DrawnGlyph(TwwComboButtonStyle style, const QColor& normal, const QColor& disabled)
 {
     constexpr int kSize = 9;
     QPixmap strip(2 * kSize, kSize);
@@ -151,6 +152,7 @@ struct TExtwwDBComboBox::TPrivate {
     int buttonWidth = 0;
     TwwUnboundDataType unboundDataType = wwDefault;
     TwwComboButtonStyle buttonStyle = cbsDownArrow;
+    QPixmap buttonGlyph;
     // The value last shown from the field or set, kept until the user
     // changes the text: it may match no item.
     QString stored;
@@ -172,7 +174,6 @@ TExtwwDBComboBox::TExtwwDBComboBox(QWidget* parent)
     d_->button = new TExtSpeedButton(d_->container);
     d_->button->setFocusPolicy(Qt::NoFocus);
     d_->button->SetFocusControl(this);
-    d_->button->SetNumGlyphs(2);
     d_->button->SetOnClick([this](QObject*) {
         if (view()->isVisible())
             hidePopup();
@@ -357,9 +358,25 @@ TwwComboButtonStyle TExtwwDBComboBox::ButtonStyle() const
 void TExtwwDBComboBox::SetButtonStyle(TwwComboButtonStyle value)
 {
     d_->buttonStyle = value;
-    if (value != cbsCustom)
-        d_->button->SetGlyph(ButtonGlyph(value, palette().color(QPalette::ButtonText),
-                                         palette().color(QPalette::Disabled, QPalette::ButtonText)));
+    if (value == cbsCustom) {
+        d_->button->SetGlyph(d_->buttonGlyph);
+        d_->button->SetNumGlyphs(d_->buttonGlyph.isNull() ? 1 : GlyphImageCount(d_->buttonGlyph));
+        return;
+    }
+    d_->button->SetGlyph(DrawnGlyph(value, palette().color(QPalette::ButtonText),
+                                    palette().color(QPalette::Disabled, QPalette::ButtonText)));
+    d_->button->SetNumGlyphs(2);
+}
+
+QPixmap TExtwwDBComboBox::ButtonGlyph() const
+{
+    return d_->buttonGlyph;
+}
+
+void TExtwwDBComboBox::SetButtonGlyph(const QPixmap& glyph)
+{
+    d_->buttonGlyph = glyph;
+    SetButtonStyle(d_->buttonStyle);
 }
 
 int TExtwwDBComboBox::ButtonWidth() const

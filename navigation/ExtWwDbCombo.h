@@ -9,6 +9,7 @@
 #include "data/dataset/DataSource.h"
 #include "framework/widgets/ExtOtros.h"
 
+#include <QPixmap>
 #include <QSize>
 #include <QStringList>
 
@@ -77,8 +78,13 @@ public:
     void SetSorted(bool value);
     TwwUnboundDataType UnboundDataType() const;
     void SetUnboundDataType(TwwUnboundDataType value);
+    // cbsDownArrow and cbsEllipsis draw their own face; cbsCustom shows
+    // ButtonGlyph (normal and disabled images side by side, as the speed
+    // button takes them), nothing when it is unset.
     TwwComboButtonStyle ButtonStyle() const;
     void SetButtonStyle(TwwComboButtonStyle value);
+    QPixmap ButtonGlyph() const;
+    void SetButtonGlyph(const QPixmap& glyph);
     // 0: the style's width.
     int ButtonWidth() const;
     void SetButtonWidth(int value);

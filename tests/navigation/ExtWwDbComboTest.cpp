@@ -111,6 +111,40 @@ TEST(ExtwwDBComboBox, MappedItemsShowTheirShownPartsAndTwoColumnsAloneMapsToo)
     EXPECT_EQ(combo.Items(), kTypes);
 }
 
+TEST(ExtwwDBComboBox, TheCustomButtonStyleShowsTheButtonGlyph)
+{
+    QPixmap custom(24, 12);
+    custom.fill(Qt::red);
+    const struct {
+        TwwComboButtonStyle before, style;
+        bool glyphSet;
+        const char* face; // "custom", "none" or "drawn"
+        int images;
+    } cases[] = {
+        {cbsDownArrow, cbsCustom, true, "custom", 2},
+        {cbsEllipsis, cbsCustom, false, "none", 1}, // the ellipsis does not stay
+        {cbsCustom, cbsDownArrow, true, "drawn", 2},
+        {cbsCustom, cbsEllipsis, true, "drawn", 2},
+    };
+    for (const auto& c : cases) {
+        TExtwwDBComboBox combo;
+        combo.SetButtonStyle(c.before);
+        const QImage drawn = combo.Button()->Glyph().toImage();
+        if (c.glyphSet)
+            combo.SetButtonGlyph(custom);
+        combo.SetButtonStyle(c.style);
+        const QImage face = combo.Button()->Glyph().toImage();
+        const std::string expected = c.face;
+        EXPECT_EQ(face == custom.toImage(), expected == "custom") << c.before << "->" << c.style;
+        EXPECT_EQ(face.isNull(), expected == "none") << c.before << "->" << c.style;
+        if (expected == "drawn") {
+            EXPECT_FALSE(face.isNull());
+            EXPECT_NE(face, c.before == cbsCustom ? custom.toImage() : drawn) << c.before << "->" << c.style;
+        }
+        EXPECT_EQ(combo.Button()->NumGlyphs(), c.images) << c.before << "->" << c.style;
+    }
+}
+
 // Pixels dark enough to be text or a style's arrow, lighter than the text.
 int DarkPixels(const QImage& image, const QRect& area)
 {
