@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 TExtStringGrid* NewVariablesGrid(QWidget* parent)
@@ -106,51 +108,56 @@ void ShowListUnder(TExtwwDBComboBox* combo)
 const QStringList kTypeItems = {QStringLiteral("TNumero\t1"), QStringLiteral("TTexto\t2"),
     QStringLiteral("TFecha\t3"), QStringLiteral("TLogico\t4"), QStringLiteral("TLista\t5")};
 
+// A form titled `title` with the "Tipo" combo of the type items.
+std::pair<std::unique_ptr<QWidget>, TExtwwDBComboBox*> TypeComboForm(const QString& title, const QSize& size,
+                                                                    int comboWidth)
+{
+    auto form = std::make_unique<TExtForm>();
+    form->setWindowTitle(title);
+    form->resize(size);
+    auto* label = new QLabel(QStringLiteral("Tipo"), form.get());
+    label->move(10, 14);
+    auto* combo = new TExtwwDBComboBox(form.get());
+    combo->setGeometry(50, 10, comboWidth, 24);
+    combo->SetItems(kTypeItems);
+    return {std::move(form), combo};
+}
+
 } // namespace
 
 std::unique_ptr<QWidget> CreateLookupComboSample()
 {
-    auto form = std::make_unique<TExtForm>();
-    form->setWindowTitle(QStringLiteral("Combo de búsqueda"));
-    form->resize(260, 200);
-    auto* label = new QLabel(QStringLiteral("Tipo"), form.get());
-    label->move(10, 14);
-    auto* combo = new TExtwwDBComboBox(form.get());
-    combo->setGeometry(50, 10, 180, 24);
+    auto made = TypeComboForm(QStringLiteral("Combo de búsqueda"), QSize(260, 200), 180);
+    TExtwwDBComboBox* combo = made.second;
     combo->SetMapList(true);
-    combo->SetItems(kTypeItems);
     combo->SetStoredText(QStringLiteral("2"));
     ShowListUnder(combo);
-    return form;
+    return std::move(made.first);
 }
 
-// Two columns with taller rows, open; beside it a combo without its button.
+// Two columns with taller rows, open; beside it combos without their button.
 std::unique_ptr<QWidget> CreateLookupComboColumnsSample()
 {
-    auto form = std::make_unique<TExtForm>();
-    form->setWindowTitle(QStringLiteral("Combo de búsqueda en dos columnas"));
-    form->resize(400, 220);
-    auto* label = new QLabel(QStringLiteral("Tipo"), form.get());
-    label->move(10, 14);
-    auto* combo = new TExtwwDBComboBox(form.get());
-    combo->setGeometry(50, 10, 130, 24);
+    auto made = TypeComboForm(QStringLiteral("Combo de búsqueda en dos columnas"), QSize(400, 220), 130);
+    QWidget* form = made.first.get();
+    TExtwwDBComboBox* combo = made.second;
     combo->SetTwoColumnDisplay(true);
     combo->SetItemHeight(24);
-    combo->SetItems(kTypeItems);
     combo->SetStoredText(QStringLiteral("3"));
     ShowListUnder(combo);
-    auto* bare = new TExtwwDBComboBox(form.get());
-    bare->setGeometry(230, 10, 150, 24);
-    bare->SetStyle(csDropDownList);
-    bare->SetShowButton(false);
-    bare->SetMapList(true);
-    bare->SetItems(kTypeItems);
-    bare->SetStoredText(QStringLiteral("4"));
-    auto* bareEdit = new TExtwwDBComboBox(form.get());
-    bareEdit->setGeometry(230, 44, 150, 24);
-    bareEdit->SetShowButton(false);
-    bareEdit->SetMapList(true);
-    bareEdit->SetItems(kTypeItems);
-    bareEdit->SetStoredText(QStringLiteral("1"));
-    return form;
+    const struct {
+        TComboStyle style;
+        int top;
+        const char* stored;
+    } bare[] = {{csDropDownList, 10, "4"}, {csDropDown, 44, "1"}};
+    for (const auto& b : bare) {
+        auto* noButton = new TExtwwDBComboBox(form);
+        noButton->setGeometry(230, b.top, 150, 24);
+        noButton->SetStyle(b.style);
+        noButton->SetShowButton(false);
+        noButton->SetMapList(true);
+        noButton->SetItems(kTypeItems);
+        noButton->SetStoredText(QString::fromLatin1(b.stored));
+    }
+    return std::move(made.first);
 }
