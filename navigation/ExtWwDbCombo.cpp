@@ -575,6 +575,17 @@ void TExtwwDBComboBox::paintEvent(QPaintEvent* event)
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
+// With the button hidden an editable combo has no arrow to click: a press
+// where it was opens nothing.
+void TExtwwDBComboBox::mousePressEvent(QMouseEvent* event)
+{
+    if (!d_->showButton && isEditable()) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    TExtControl<QComboBox>::mousePressEvent(event);
+}
+
 void TExtwwDBComboBox::resizeEvent(QResizeEvent* event)
 {
     TExtControl<QComboBox>::resizeEvent(event);

@@ -266,6 +266,12 @@ TEST_F(OpenList, WithoutTheButtonNoArrowShowsAndTheKeysStillOpenTheList)
         combo->SetShowButton(true);
         EXPECT_GT(DarkPixels(combo->grab().toImage(), arrow.adjusted(3, 3, -3, -3)), 0) << "our button's arrow";
         combo->SetShowButton(false);
+        // A click where the arrow was opens only a list-only combo.
+        QTest::mouseClick(combo, Qt::LeftButton, {}, arrow.center());
+        EXPECT_EQ(QTest::qWaitFor([&] { return combo->view()->isVisible(); }, 200), style == csDropDownList)
+            << "style " << style;
+        combo->hidePopup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }));
         const struct {
             Qt::Key key;
             Qt::KeyboardModifiers modifiers;
