@@ -2,14 +2,19 @@
 
 #include "framework/widgets/Application.h"
 #include "framework/widgets/ExtButt.h"
+#include "resources/Glyphs.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -54,7 +59,7 @@ TComboButtonGeometry ComboButtonGeometry(int scrollBarExtent, int buttonWidth)
 namespace {
 
 // Two images side by side, normal and disabled: a down arrow, or three dots.
-QPixmap ButtonGlyph(TwwComboButtonStyle style, const QColor& normal, const QColor& disabled)
+QPixmap DrawnGlyph(TwwComboButtonStyle style, const QColor& normal, const QColor& disabled)
 {
     constexpr int kSize = 9;
     QPixmap strip(2 * kSize, kSize);
@@ -75,6 +80,62 @@ QPixmap ButtonGlyph(TwwComboButtonStyle style, const QColor& normal, const QColo
     return strip;
 }
 
+// The stored part of an item, kept on its row for the second column.
+constexpr int kStoredRole = Qt::UserRole + 1;
+constexpr int kColumnMargin = 4;
+
+// Draws the list's rows: one plain column, or the shown text and the stored
+// value side by side; rows take the set height. Used in every style, so the
+// height holds where a style would draw the list as a menu.
+class TComboListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    int rowHeight = 0;   // 0: the style's
+    int column1 = 0;     // > 0: two columns, the first this wide
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (column1 > 0)
+            size.setWidth(column1 + 2 * kColumnMargin
+                          + option.fontMetrics.horizontalAdvance(index.data(kStoredRole).toString()));
+        if (rowHeight > 0)
+            size.setHeight(rowHeight);
+        return size;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (column1 <= 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString shown = item.text;
+        item.text.clear();
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const QRect first(text.left(), text.top(), column1 - kColumnMargin, text.height());
+        const QRect second(text.left() + column1 + kColumnMargin, text.top(),
+                           qMax(0, text.right() - column1 - kColumnMargin - text.left() + 1), text.height());
+        painter->save();
+        painter->setPen(item.palette.color(QPalette::Mid));
+        painter->drawLine(text.left() + column1, option.rect.top(), text.left() + column1, option.rect.bottom());
+        const bool selected = item.state & QStyle::State_Selected;
+        painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(item.font);
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        painter->drawText(first, flags, item.fontMetrics.elidedText(shown, Qt::ElideRight, first.width()));
+        const QString stored = index.data(kStoredRole).toString();
+        painter->drawText(second, flags, item.fontMetrics.elidedText(stored, Qt::ElideRight, second.width()));
+        painter->restore();
+    }
+};
+
 } // namespace
 
 struct TExtwwDBComboBox::TPrivate {
@@ -87,15 +148,18 @@ struct TExtwwDBComboBox::TPrivate {
     bool showButton = true;
     bool sorted = false;
     int itemHeight = 0;
+    int column1Width = 0;
     int buttonWidth = 0;
     TwwUnboundDataType unboundDataType = wwDefault;
     TwwComboButtonStyle buttonStyle = cbsDownArrow;
+    QPixmap buttonGlyph;
     // The value last shown from the field or set, kept until the user
     // changes the text: it may match no item.
     QString stored;
     bool userChanged = false;
     QWidget* container = nullptr;
     TExtSpeedButton* button = nullptr;
+    TComboListDelegate* delegate = nullptr;
 };
 
 TExtwwDBComboBox::TExtwwDBComboBox(QWidget* parent)
@@ -103,12 +167,13 @@ TExtwwDBComboBox::TExtwwDBComboBox(QWidget* parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);
+    d_->delegate = new TComboListDelegate(this);
+    setItemDelegate(d_->delegate);
     d_->container = new QWidget(this);
     d_->container->setAutoFillBackground(true);
     d_->button = new TExtSpeedButton(d_->container);
     d_->button->setFocusPolicy(Qt::NoFocus);
     d_->button->SetFocusControl(this);
-    d_->button->SetNumGlyphs(2);
     d_->button->SetOnClick([this](QObject*) {
         if (view()->isVisible())
             hidePopup();
@@ -202,6 +267,20 @@ void TExtwwDBComboBox::SetTwoColumnDisplay(bool value)
     FillList();
 }
 
+int TExtwwDBComboBox::Column1Width() const
+{
+    return d_->column1Width;
+}
+
+void TExtwwDBComboBox::SetColumn1Width(int value)
+{
+    value = qMax(0, value);
+    if (value == d_->column1Width)
+        return;
+    d_->column1Width = value;
+    FillList();
+}
+
 bool TExtwwDBComboBox::AllowClearKey() const
 {
     return d_->allowClearKey;
@@ -221,6 +300,7 @@ void TExtwwDBComboBox::SetShowButton(bool value)
 {
     d_->showButton = value;
     d_->container->setVisible(value);
+    update();
 }
 
 int TExtwwDBComboBox::DropDownCount() const
@@ -278,9 +358,25 @@ TwwComboButtonStyle TExtwwDBComboBox::ButtonStyle() const
 void TExtwwDBComboBox::SetButtonStyle(TwwComboButtonStyle value)
 {
     d_->buttonStyle = value;
-    if (value != cbsCustom)
-        d_->button->SetGlyph(ButtonGlyph(value, palette().color(QPalette::ButtonText),
-                                         palette().color(QPalette::Disabled, QPalette::ButtonText)));
+    if (value == cbsCustom) {
+        d_->button->SetGlyph(d_->buttonGlyph);
+        d_->button->SetNumGlyphs(d_->buttonGlyph.isNull() ? 1 : GlyphImageCount(d_->buttonGlyph));
+        return;
+    }
+    d_->button->SetGlyph(DrawnGlyph(value, palette().color(QPalette::ButtonText),
+                                    palette().color(QPalette::Disabled, QPalette::ButtonText)));
+    d_->button->SetNumGlyphs(2);
+}
+
+QPixmap TExtwwDBComboBox::ButtonGlyph() const
+{
+    return d_->buttonGlyph;
+}
+
+void TExtwwDBComboBox::SetButtonGlyph(const QPixmap& glyph)
+{
+    d_->buttonGlyph = glyph;
+    SetButtonStyle(d_->buttonStyle);
 }
 
 int TExtwwDBComboBox::ButtonWidth() const
@@ -357,11 +453,17 @@ void TExtwwDBComboBox::FillList()
     const bool userChanged = d_->userChanged;
     const QString shown = currentText();
     clear();
+    int widestShown = 0;
+    const QFontMetrics metrics(view()->font());
     for (const QString& item : d_->items) {
-        addItem(Mapped() ? ComboDisplayPart(item) : item);
-        if (d_->itemHeight > 0)
-            setItemData(count() - 1, QSize(0, d_->itemHeight), Qt::SizeHintRole);
+        const QString shown = Mapped() ? ComboDisplayPart(item) : item;
+        addItem(shown);
+        setItemData(count() - 1, ComboStoredPart(item), kStoredRole);
+        widestShown = qMax(widestShown, metrics.horizontalAdvance(shown));
     }
+    d_->delegate->rowHeight = d_->itemHeight;
+    d_->delegate->column1
+        = d_->twoColumnDisplay ? (d_->column1Width > 0 ? d_->column1Width : widestShown + 2 * kColumnMargin) : 0;
     if (userChanged)
         ShowText(shown);
     else
@@ -428,6 +530,60 @@ void TExtwwDBComboBox::PlaceButton()
     const int height = qMax(geometry.container.height(), arrow.height());
     d_->container->setGeometry(arrow.right() + 1 - width, arrow.top(), width, height);
     d_->button->setGeometry(width - geometry.buttonWidth, 0, geometry.buttonWidth, height);
+}
+
+// Two columns may need a list wider than the combo.
+void TExtwwDBComboBox::showPopup()
+{
+    TExtControl<QComboBox>::showPopup();
+    if (!d_->twoColumnDisplay)
+        return;
+    QAbstractItemView* list = view();
+    QWidget* popup = list->window();
+    int scrollBar = 0;
+    if (count() > maxVisibleItems())
+        scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const int wanted = list->sizeHintForColumn(0) + scrollBar + popup->width() - list->viewport()->width();
+    if (wanted > popup->width())
+        popup->resize(wanted, popup->height());
+}
+
+// Without the button no arrow at all: the style's is left out too.
+void TExtwwDBComboBox::paintEvent(QPaintEvent* event)
+{
+    if (d_->showButton) {
+        TExtControl<QComboBox>::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    if (isEditable()) {
+        // Some styles draw the arrow's bevel whatever the sub-controls: a
+        // plain edit's panel instead, under the frameless line edit.
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
+        frame.midLineWidth = 0;
+        frame.state |= QStyle::State_Sunken;
+        painter.drawPrimitive(QStyle::PE_PanelLineEdit, frame);
+        return;
+    }
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.subControls &= ~QStyle::SC_ComboBoxArrow;
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+// With the button hidden an editable combo has no arrow to click: a press
+// where it was opens nothing.
+void TExtwwDBComboBox::mousePressEvent(QMouseEvent* event)
+{
+    if (!d_->showButton && isEditable()) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    TExtControl<QComboBox>::mousePressEvent(event);
 }
 
 void TExtwwDBComboBox::resizeEvent(QResizeEvent* event)

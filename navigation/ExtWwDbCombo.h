@@ -9,6 +9,7 @@
 #include "data/dataset/DataSource.h"
 #include "framework/widgets/ExtOtros.h"
 
+#include <QPixmap>
 #include <QSize>
 #include <QStringList>
 
@@ -58,22 +59,32 @@ public:
     void SetStyle(TComboStyle value);
     bool MapList() const;
     void SetMapList(bool value);
+    // The open list shows the stored value in a second column.
     bool TwoColumnDisplay() const;
     void SetTwoColumnDisplay(bool value);
+    // Width of the first column; 0: the widest shown text's.
+    int Column1Width() const;
+    void SetColumn1Width(int value);
     bool AllowClearKey() const;
     void SetAllowClearKey(bool value);
     bool ShowButton() const;
     void SetShowButton(bool value);
     int DropDownCount() const;
     void SetDropDownCount(int value);
+    // Height of a list row; 0: the style's.
     int ItemHeight() const;
     void SetItemHeight(int value);
     bool Sorted() const;
     void SetSorted(bool value);
     TwwUnboundDataType UnboundDataType() const;
     void SetUnboundDataType(TwwUnboundDataType value);
+    // cbsDownArrow and cbsEllipsis draw their own face; cbsCustom shows
+    // ButtonGlyph (normal and disabled images side by side, as the speed
+    // button takes them), nothing when it is unset.
     TwwComboButtonStyle ButtonStyle() const;
     void SetButtonStyle(TwwComboButtonStyle value);
+    QPixmap ButtonGlyph() const;
+    void SetButtonGlyph(const QPixmap& glyph);
     // 0: the style's width.
     int ButtonWidth() const;
     void SetButtonWidth(int value);
@@ -95,7 +106,11 @@ public:
     TExtSpeedButton* Button() const;
     QWidget* ButtonContainer() const;
 
+    void showPopup() override;
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

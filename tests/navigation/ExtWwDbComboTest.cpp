@@ -11,6 +11,8 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -107,6 +109,180 @@ TEST(ExtwwDBComboBox, MappedItemsShowTheirShownPartsAndTwoColumnsAloneMapsToo)
     EXPECT_EQ(combo.currentText(), QStringLiteral("numero"));
     EXPECT_EQ(combo.StoredText(), QStringLiteral("n"));
     EXPECT_EQ(combo.Items(), kTypes);
+}
+
+TEST(ExtwwDBComboBox, TheCustomButtonStyleShowsTheButtonGlyph)
+{
+    QPixmap custom(24, 12);
+    custom.fill(Qt::red);
+    const struct {
+        TwwComboButtonStyle before, style;
+        bool glyphSet;
+        const char* face; // "custom", "none" or "drawn"
+        int images;
+    } cases[] = {
+        {cbsDownArrow, cbsCustom, true, "custom", 2},
+        {cbsEllipsis, cbsCustom, false, "none", 1}, // the ellipsis does not stay
+        {cbsCustom, cbsDownArrow, true, "drawn", 2},
+        {cbsCustom, cbsEllipsis, true, "drawn", 2},
+    };
+    for (const auto& c : cases) {
+        TExtwwDBComboBox combo;
+        combo.SetButtonStyle(c.before);
+        const QImage drawn = combo.Button()->Glyph().toImage();
+        if (c.glyphSet)
+            combo.SetButtonGlyph(custom);
+        combo.SetButtonStyle(c.style);
+        const QImage face = combo.Button()->Glyph().toImage();
+        const std::string expected = c.face;
+        EXPECT_EQ(face == custom.toImage(), expected == "custom") << c.before << "->" << c.style;
+        EXPECT_EQ(face.isNull(), expected == "none") << c.before << "->" << c.style;
+        if (expected == "drawn") {
+            EXPECT_FALSE(face.isNull());
+            EXPECT_NE(face, c.before == cbsCustom ? custom.toImage() : drawn) << c.before << "->" << c.style;
+        }
+        EXPECT_EQ(combo.Button()->NumGlyphs(), c.images) << c.before << "->" << c.style;
+    }
+}
+
+// Pixels dark enough to be text or a style's arrow, lighter than the text.
+int DarkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 150 ? 1 : 0;
+    return dark;
+}
+
+// A shown combo with the types as items, its list open.
+class OpenList : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        combo = new TExtwwDBComboBox(&form);
+        combo->setGeometry(10, 10, 200, 24);
+        combo->SetItems(kTypes);
+        form.resize(240, 60);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    void Open()
+    {
+        combo->showPopup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }));
+    }
+    QImage Row(int row) const
+    {
+        const QRect rect = combo->view()->visualRect(combo->model()->index(row, 0));
+        return combo->view()->viewport()->grab(rect).toImage();
+    }
+
+    TExtForm form;
+    TExtwwDBComboBox* combo = nullptr;
+};
+
+TEST_F(OpenList, TwoColumnsShowTheStoredValueBesideTheShownText)
+{
+    const QFontMetrics metrics(combo->view()->font());
+    const int widestShown = metrics.horizontalAdvance(QStringLiteral("numero"));
+    const struct {
+        bool mapList, twoColumns;
+        bool storedShown;
+    } cases[] = {{true, false, false}, {false, true, true}, {true, true, true}};
+    for (const auto& c : cases) {
+        combo->SetMapList(c.mapList);
+        combo->SetTwoColumnDisplay(c.twoColumns);
+        Open();
+        // Row 1 is "Texto\tT": past the widest shown text only the stored
+        // value can have ink.
+        const QImage row = Row(1);
+        const int pastShown = DarkPixels(row, QRect(widestShown + 8, 0, row.width(), row.height()));
+        EXPECT_EQ(pastShown > 0, c.storedShown) << c.mapList << c.twoColumns << " ink " << pastShown;
+        EXPECT_EQ(combo->itemText(1), QStringLiteral("Texto")) << "the edit shows the shown part only";
+        combo->hidePopup();
+    }
+}
+
+TEST_F(OpenList, TwoColumnsWidenTheListToShowBoth)
+{
+    combo->setGeometry(10, 10, 60, 24);
+    combo->SetItems({QStringLiteral("Un nombre largo\tUn código más largo aún")});
+    combo->SetTwoColumnDisplay(true);
+    Open();
+    const QFontMetrics metrics(combo->view()->font());
+    const int both = metrics.horizontalAdvance(QStringLiteral("Un nombre largo"))
+        + metrics.horizontalAdvance(QStringLiteral("Un código más largo aún"));
+    EXPECT_GT(combo->view()->viewport()->width(), both);
+}
+
+TEST_F(OpenList, RowsTakeTheItemHeightWhenSet)
+{
+    auto* plain = new TExtwwDBComboBox(&form);
+    plain->SetItems(kTypes);
+    // A list-only combo takes the menu look in some styles: both kinds.
+    for (const TComboStyle style : {csDropDown, csDropDownList}) {
+        plain->SetStyle(style);
+        plain->showPopup();
+        const int styleHeight = plain->view()->visualRect(plain->model()->index(0, 0)).height();
+        plain->hidePopup();
+        ASSERT_GT(styleHeight, 0);
+        combo->SetStyle(style);
+        for (const int height : {30, 41, 0}) {
+            combo->SetItemHeight(height);
+            Open();
+            const int expected = height > 0 ? height : styleHeight;
+            const int top = combo->view()->visualRect(combo->model()->index(0, 0)).top();
+            for (int row = 0; row < 3; ++row) {
+                const QRect rect = combo->view()->visualRect(combo->model()->index(row, 0));
+                EXPECT_EQ(rect.height(), expected) << "style " << style << " ItemHeight " << height << " row " << row;
+                EXPECT_EQ(rect.top(), top + row * expected);
+            }
+            EXPECT_EQ(combo->ItemHeight(), expected);
+            combo->hidePopup();
+        }
+    }
+}
+
+TEST_F(OpenList, WithoutTheButtonNoArrowShowsAndTheKeysStillOpenTheList)
+{
+    for (const TComboStyle style : {csDropDown, csDropDownList}) {
+        combo->SetStyle(style);
+        combo->SetShowButton(false);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+        EXPECT_FALSE(combo->ButtonContainer()->isVisible());
+        const QImage bare = combo->grab().toImage();
+        EXPECT_EQ(DarkPixels(bare, arrow.adjusted(3, 3, -3, -3)), 0) << "style " << style;
+        // No bevel either: across the arrow's place and the text's end each
+        // line of pixels is one colour.
+        const QRect across = arrow.adjusted(-4, 3, -3, -3);
+        for (int y = across.top(); y <= across.bottom(); ++y)
+            for (int x = across.left(); x <= across.right(); ++x)
+                ASSERT_EQ(bare.pixel(x, y), bare.pixel(across.left(), y)) << "style " << style << " at " << x << "," << y;
+        combo->SetShowButton(true);
+        EXPECT_GT(DarkPixels(combo->grab().toImage(), arrow.adjusted(3, 3, -3, -3)), 0) << "our button's arrow";
+        combo->SetShowButton(false);
+        // A click where the arrow was opens only a list-only combo.
+        QTest::mouseClick(combo, Qt::LeftButton, {}, arrow.center());
+        EXPECT_EQ(QTest::qWaitFor([&] { return combo->view()->isVisible(); }, 200), style == csDropDownList)
+            << "style " << style;
+        combo->hidePopup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }));
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } keys[] = {{Qt::Key_F4, Qt::NoModifier}, {Qt::Key_Down, Qt::AltModifier}};
+        for (const auto& k : keys) {
+            QTest::keyClick(combo, k.key, k.modifiers);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); })) << "key " << k.key;
+            combo->hidePopup();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }));
+        }
+    }
 }
 
 // A form with the combo bound to NOMBRE of three articles, mapped names.
@@ -212,12 +388,12 @@ TEST_F(BoundCombo, TheButtonIsASpeedButtonOverTheArrowThatOpensAndClosesTheList)
     EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(button->NumGlyphs(), 2);
     QWidget* box = combo->ButtonContainer();
-    const TComboButtonGeometry spec
+    const TComboButtonGeometry wanted
         = ComboButtonGeometry(combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, combo), 0);
-    EXPECT_GE(box->width(), spec.container.width());
-    EXPECT_GE(box->height(), spec.container.height());
+    EXPECT_GE(box->width(), wanted.container.width());
+    EXPECT_GE(box->height(), wanted.container.height());
     EXPECT_LE(box->geometry().right(), combo->rect().right());
-    EXPECT_EQ(button->width(), spec.buttonWidth);
+    EXPECT_EQ(button->width(), wanted.buttonWidth);
     EXPECT_EQ(button->geometry().right(), box->rect().right());
     combo->SetButtonWidth(30);
     EXPECT_EQ(button->width(), 30);

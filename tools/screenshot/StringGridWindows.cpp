@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 TExtStringGrid* NewVariablesGrid(QWidget* parent)
@@ -87,29 +89,75 @@ std::unique_ptr<QWidget> CreateSideNavigatorExpandSample()
     return form;
 }
 
-std::unique_ptr<QWidget> CreateLookupComboSample()
+namespace {
+
+// The list is a window of its own: its picture is laid under the combo.
+void ShowListUnder(TExtwwDBComboBox* combo)
 {
-    auto form = std::make_unique<TExtForm>();
-    form->setWindowTitle(QStringLiteral("Combo de búsqueda"));
-    form->resize(260, 200);
-    auto* label = new QLabel(QStringLiteral("Tipo"), form.get());
-    label->move(10, 14);
-    auto* combo = new TExtwwDBComboBox(form.get());
-    combo->setGeometry(50, 10, 180, 24);
-    combo->SetMapList(true);
-    combo->SetItems({QStringLiteral("TNumero\t1"), QStringLiteral("TTexto\t2"), QStringLiteral("TFecha\t3"),
-        QStringLiteral("TLogico\t4"), QStringLiteral("TLista\t5")});
-    combo->SetStoredText(QStringLiteral("2"));
-    // The list is a window of its own: its picture is laid under the combo
-    // where it shows.
-    auto* list = new QLabel(form.get());
+    auto* list = new QLabel(combo->parentWidget());
     QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
     QTimer::singleShot(1, combo, [combo, list] {
         QWidget* popup = combo->view()->window();
         list->setPixmap(popup->grab());
-        list->setGeometry(QRect(combo->mapTo(combo->window(), popup->mapTo(popup, QPoint(0, 0))), popup->size()));
+        list->resize(popup->size());
         list->move(combo->geometry().left(), combo->geometry().bottom() + 1);
         list->show();
     });
-    return form;
+}
+
+const QStringList kTypeItems = {QStringLiteral("TNumero\t1"), QStringLiteral("TTexto\t2"),
+    QStringLiteral("TFecha\t3"), QStringLiteral("TLogico\t4"), QStringLiteral("TLista\t5")};
+
+// A form titled `title` with the "Tipo" combo of the type items.
+std::pair<std::unique_ptr<QWidget>, TExtwwDBComboBox*> TypeComboForm(const QString& title, const QSize& size,
+                                                                    int comboWidth)
+{
+    auto form = std::make_unique<TExtForm>();
+    form->setWindowTitle(title);
+    form->resize(size);
+    auto* label = new QLabel(QStringLiteral("Tipo"), form.get());
+    label->move(10, 14);
+    auto* combo = new TExtwwDBComboBox(form.get());
+    combo->setGeometry(50, 10, comboWidth, 24);
+    combo->SetItems(kTypeItems);
+    return {std::move(form), combo};
+}
+
+} // namespace
+
+std::unique_ptr<QWidget> CreateLookupComboSample()
+{
+    auto made = TypeComboForm(QStringLiteral("Combo de búsqueda"), QSize(260, 200), 180);
+    TExtwwDBComboBox* combo = made.second;
+    combo->SetMapList(true);
+    combo->SetStoredText(QStringLiteral("2"));
+    ShowListUnder(combo);
+    return std::move(made.first);
+}
+
+// Two columns with taller rows, open; beside it combos without their button.
+std::unique_ptr<QWidget> CreateLookupComboColumnsSample()
+{
+    auto made = TypeComboForm(QStringLiteral("Combo de búsqueda en dos columnas"), QSize(400, 220), 130);
+    QWidget* form = made.first.get();
+    TExtwwDBComboBox* combo = made.second;
+    combo->SetTwoColumnDisplay(true);
+    combo->SetItemHeight(24);
+    combo->SetStoredText(QStringLiteral("3"));
+    ShowListUnder(combo);
+    const struct {
+        TComboStyle style;
+        int top;
+        const char* stored;
+    } bare[] = {{csDropDownList, 10, "4"}, {csDropDown, 44, "1"}};
+    for (const auto& b : bare) {
+        auto* noButton = new TExtwwDBComboBox(form);
+        noButton->setGeometry(230, b.top, 150, 24);
+        noButton->SetStyle(b.style);
+        noButton->SetShowButton(false);
+        noButton->SetMapList(true);
+        noButton->SetItems(kTypeItems);
+        noButton->SetStoredText(QString::fromLatin1(b.stored));
+    }
+    return std::move(made.first);
 }

@@ -14,3 +14,4 @@ std::unique_ptr<QWidget> CreateSideNavigatorSample();
 std::unique_ptr<QWidget> CreateSideNavigatorExpandSample();
 // The look-up combo showing a mapped value, its list open.
 std::unique_ptr<QWidget> CreateLookupComboSample();
+std::unique_ptr<QWidget> CreateLookupComboColumnsSample();

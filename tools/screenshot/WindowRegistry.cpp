@@ -59,6 +59,7 @@ const std::vector<TWindowEntry>& RegisteredWindows()
         {"navigation-side-navigator", CreateSideNavigatorSample},
         {"navigation-side-navigator-expand", CreateSideNavigatorExpandSample},
         {"navigation-lookup-combo", CreateLookupComboSample},
+        {"navigation-lookup-combo-columns", CreateLookupComboColumnsSample},
         {"nettool-internet", CreateInternetSample},
         {"resources-glyphs-96", CreateGlyphSheet96},
         {"resources-glyphs-192", CreateGlyphSheet192},
