@@ -236,6 +236,14 @@ struct TEvalReader {
         Next();
         pendingTarget = left.ValueType == TVariable ? left.Var() : nullptr;
         TEvalValue right = Statement();
+        Assign(left, right);
+        return right;
+    }
+
+    // Out of the statement's frame: a chain of assignments recurses through
+    // Statement, and the frame it needs decides how long a chain can be.
+    [[gnu::noinline]] void Assign(const TEvalValue& left, const TEvalValue& right)
+    {
         switch (left.ValueType) {
         case TTexto:
             e.SetVariable(left.Text, right);
@@ -250,9 +258,8 @@ struct TEvalReader {
             left.Holder()->Value = right;
             break;
         default:
-            CheckType(left.ValueType, TVariable);
+            e.CheckType(left.ValueType, TVariable);
         }
-        return right;
     }
 
     // control: si ... | mientras ... | haz ... | or
@@ -504,41 +511,52 @@ struct TEvalReader {
     {
         TEvalValue v = Factor(mode);
         for (;;) {
-            if (Tok() == tkOpenBracket) {
-                if (v.ValueType != TTexto && v.ValueType != TVariable && v.ValueType != TLista)
-                    Unexpected();
-                Next();
-                const TEvalValue index = Control(pmValue);
-                if (Tok() != tkCloseBracket)
-                    Expected(tkCloseBracket);
-                if (v.ValueType == TTexto) {
-                    const int at = WholeIndex(index, static_cast<int>(v.Text.size()));
-                    Next();
-                    v = TEvalValue::FromText(v.Text.mid(at - 1, 1));
-                    continue;
-                }
-                v = Deref(v);
-                CheckType(v.ValueType, TLista);
-                const int at = WholeIndex(index, v.List()->Count());
-                TEvalPtr<TEVObj> holder(v.List()->Holder(at - 1));
-                Next();
-                v = Element(holder.Get(), mode);
-            } else if (Tok() == tkDot) {
-                Next(true);
-                if (Tok() != tkIdentifier)
-                    Expected(tkIdentifier);
-                v = Deref(v);
-                CheckType(v.ValueType, TRegistro);
-                const int at = v.Record()->IndexOfNormalized(token->key, token->lookup);
-                if (at < 0)
-                    e.RaiseError(erField, token->text);
-                TEvalPtr<TEVObj> holder(v.Record()->Variable(at));
-                Next();
-                v = Element(holder.Get(), mode);
-            } else {
+            if (Tok() == tkOpenBracket)
+                Index(v, mode);
+            else if (Tok() == tkDot)
+                Field(v, mode);
+            else
                 return v;
-            }
         }
+    }
+
+    // Indexing and fields have their own frames, so the recursion of
+    // blocks through plain operands takes less stack.
+    [[gnu::noinline]] void Index(TEvalValue& v, TParseMode mode)
+    {
+        if (v.ValueType != TTexto && v.ValueType != TVariable && v.ValueType != TLista)
+            Unexpected();
+        Next();
+        const TEvalValue index = Control(pmValue);
+        if (Tok() != tkCloseBracket)
+            Expected(tkCloseBracket);
+        if (v.ValueType == TTexto) {
+            const int at = WholeIndex(index, static_cast<int>(v.Text.size()));
+            Next();
+            v = TEvalValue::FromText(v.Text.mid(at - 1, 1));
+            return;
+        }
+        v = Deref(v);
+        CheckType(v.ValueType, TLista);
+        const int at = WholeIndex(index, v.List()->Count());
+        TEvalPtr<TEVObj> holder(v.List()->Holder(at - 1));
+        Next();
+        v = Element(holder.Get(), mode);
+    }
+
+    [[gnu::noinline]] void Field(TEvalValue& v, TParseMode mode)
+    {
+        Next(true);
+        if (Tok() != tkIdentifier)
+            Expected(tkIdentifier);
+        v = Deref(v);
+        CheckType(v.ValueType, TRegistro);
+        const int at = v.Record()->IndexOfNormalized(token->key, token->lookup);
+        if (at < 0)
+            e.RaiseError(erField, token->text);
+        TEvalPtr<TEVObj> holder(v.Record()->Variable(at));
+        Next();
+        v = Element(holder.Get(), mode);
     }
 
     // identifier: a value; in reference mode a variable reference, or the
@@ -793,7 +811,7 @@ struct TEvalReader {
             const bool negate = Tok() == tkMinus;
             Next();
             TEvalValue v = Factor(pmValue);
-            CheckType(v.ValueType, TNumero);
+            e.CheckType(v.ValueType, TNumero);
             if (negate)
                 v.Number = -v.Number;
             return v;
@@ -801,7 +819,7 @@ struct TEvalReader {
         case tkNo: {
             Next();
             const TEvalValue v = Factor(pmValue);
-            CheckType(v.ValueType, TLogico);
+            e.CheckType(v.ValueType, TLogico);
             return TEvalValue::FromLogic(!v.Logic);
         }
         case tkOpenBrace: return Block();
