@@ -184,6 +184,14 @@ struct TEvalReader {
         return v;
     }
 
+    // The evaluator's check with its test kept inline: operands pass it on
+    // every operator.
+    [[gnu::always_inline]] void CheckType(quint8 found, quint8 expected)
+    {
+        if (found != expected)
+            e.CheckType(found, expected);
+    }
+
     void CheckItem(const TEVObj* holder)
     {
         if (!holder->Alive)
@@ -228,6 +236,14 @@ struct TEvalReader {
         Next();
         pendingTarget = left.ValueType == TVariable ? left.Var() : nullptr;
         TEvalValue right = Statement();
+        Assign(left, right);
+        return right;
+    }
+
+    // Out of the statement's frame: a chain of assignments recurses through
+    // Statement, and the frame it needs decides how long a chain can be.
+    [[gnu::noinline]] void Assign(const TEvalValue& left, const TEvalValue& right)
+    {
         switch (left.ValueType) {
         case TTexto:
             e.SetVariable(left.Text, right);
@@ -244,7 +260,6 @@ struct TEvalReader {
         default:
             e.CheckType(left.ValueType, TVariable);
         }
-        return right;
     }
 
     // control: si ... | mientras ... | haz ... | or
@@ -277,7 +292,7 @@ struct TEvalReader {
             e.ExecuteBlock(cond, value);
             cond = value;
         }
-        e.CheckType(cond.ValueType, TLogico);
+        CheckType(cond.ValueType, TLogico);
         return cond;
     }
 
@@ -324,7 +339,7 @@ struct TEvalReader {
     {
         TEvalValue cond;
         e.ExecuteBlock(block, cond);
-        e.CheckType(cond.ValueType, TLogico);
+        CheckType(cond.ValueType, TLogico);
         return cond.Logic != 0;
     }
 
@@ -368,8 +383,8 @@ struct TEvalReader {
         while (Tok() == Op) {
             Next();
             const TEvalValue right = (this->*Operand)(pmValue);
-            e.CheckType(left.ValueType, TLogico);
-            e.CheckType(right.ValueType, TLogico);
+            CheckType(left.ValueType, TLogico);
+            CheckType(right.ValueType, TLogico);
             left = TEvalValue::FromLogic(Op == tkO ? (left.Logic || right.Logic) : (left.Logic && right.Logic));
         }
         return left;
@@ -402,7 +417,9 @@ struct TEvalReader {
             default: result = c <= 0; break;
             }
         }
-        return TEvalValue::FromLogic(result);
+        // One returned variable, so the operand is never moved on its way up.
+        left = TEvalValue::FromLogic(result);
+        return left;
     }
 
     // sum: product { ("+" | "-") product }
@@ -415,7 +432,7 @@ struct TEvalReader {
             Next();
             TEvalValue right = Product(pmValue);
             if (plus) {
-                e.CheckType(right.ValueType, left.ValueType);
+                CheckType(right.ValueType, left.ValueType);
                 switch (left.ValueType) {
                 case TNada:
                     break;
@@ -436,8 +453,8 @@ struct TEvalReader {
                     e.RaiseErrorText(erType, EvalErrorMessage(erType) + QStringLiteral(", se encontró ") + TypeDescription(left.ValueType));
                 }
             } else {
-                e.CheckType(left.ValueType, TNumero);
-                e.CheckType(right.ValueType, TNumero);
+                CheckType(left.ValueType, TNumero);
+                CheckType(right.ValueType, TNumero);
                 left.Number -= right.Number;
                 CheckMath(left.Number, false);
             }
@@ -453,8 +470,8 @@ struct TEvalReader {
             const quint8 op = Tok();
             Next();
             const TEvalValue right = Postfix(pmValue);
-            e.CheckType(left.ValueType, TNumero);
-            e.CheckType(right.ValueType, TNumero);
+            CheckType(left.ValueType, TNumero);
+            CheckType(right.ValueType, TNumero);
             const double a = left.Number;
             const double b = right.Number;
             if (op == tkStar) {
@@ -474,7 +491,7 @@ struct TEvalReader {
 
     int WholeIndex(const TEvalValue& index, int count)
     {
-        e.CheckType(index.ValueType, TNumero);
+        CheckType(index.ValueType, TNumero);
         if (!IsWhole(index.Number) || index.Number < 1 || index.Number > count)
             e.RaiseError(erIndex);
         return static_cast<int>(index.Number);
@@ -494,41 +511,52 @@ struct TEvalReader {
     {
         TEvalValue v = Factor(mode);
         for (;;) {
-            if (Tok() == tkOpenBracket) {
-                if (v.ValueType != TTexto && v.ValueType != TVariable && v.ValueType != TLista)
-                    Unexpected();
-                Next();
-                const TEvalValue index = Control(pmValue);
-                if (Tok() != tkCloseBracket)
-                    Expected(tkCloseBracket);
-                if (v.ValueType == TTexto) {
-                    const int at = WholeIndex(index, static_cast<int>(v.Text.size()));
-                    Next();
-                    v = TEvalValue::FromText(v.Text.mid(at - 1, 1));
-                    continue;
-                }
-                v = Deref(v);
-                e.CheckType(v.ValueType, TLista);
-                const int at = WholeIndex(index, v.List()->Count());
-                TEvalPtr<TEVObj> holder(v.List()->Holder(at - 1));
-                Next();
-                v = Element(holder.Get(), mode);
-            } else if (Tok() == tkDot) {
-                Next(true);
-                if (Tok() != tkIdentifier)
-                    Expected(tkIdentifier);
-                v = Deref(v);
-                e.CheckType(v.ValueType, TRegistro);
-                const int at = v.Record()->IndexOfNormalized(token->key, token->lookup);
-                if (at < 0)
-                    e.RaiseError(erField, token->text);
-                TEvalPtr<TEVObj> holder(v.Record()->Variable(at));
-                Next();
-                v = Element(holder.Get(), mode);
-            } else {
+            if (Tok() == tkOpenBracket)
+                Index(v, mode);
+            else if (Tok() == tkDot)
+                Field(v, mode);
+            else
                 return v;
-            }
         }
+    }
+
+    // Indexing and fields have their own frames, so the recursion of
+    // blocks through plain operands takes less stack.
+    [[gnu::noinline]] void Index(TEvalValue& v, TParseMode mode)
+    {
+        if (v.ValueType != TTexto && v.ValueType != TVariable && v.ValueType != TLista)
+            Unexpected();
+        Next();
+        const TEvalValue index = Control(pmValue);
+        if (Tok() != tkCloseBracket)
+            Expected(tkCloseBracket);
+        if (v.ValueType == TTexto) {
+            const int at = WholeIndex(index, static_cast<int>(v.Text.size()));
+            Next();
+            v = TEvalValue::FromText(v.Text.mid(at - 1, 1));
+            return;
+        }
+        v = Deref(v);
+        CheckType(v.ValueType, TLista);
+        const int at = WholeIndex(index, v.List()->Count());
+        TEvalPtr<TEVObj> holder(v.List()->Holder(at - 1));
+        Next();
+        v = Element(holder.Get(), mode);
+    }
+
+    [[gnu::noinline]] void Field(TEvalValue& v, TParseMode mode)
+    {
+        Next(true);
+        if (Tok() != tkIdentifier)
+            Expected(tkIdentifier);
+        v = Deref(v);
+        CheckType(v.ValueType, TRegistro);
+        const int at = v.Record()->IndexOfNormalized(token->key, token->lookup);
+        if (at < 0)
+            e.RaiseError(erField, token->text);
+        TEvalPtr<TEVObj> holder(v.Record()->Variable(at));
+        Next();
+        v = Element(holder.Get(), mode);
     }
 
     // identifier: a value; in reference mode a variable reference, or the
@@ -639,9 +667,11 @@ struct TEvalReader {
         }
     }
 
-    // The value of the token just read.
-    TEvalValue Literal(TEvalValue v)
+    // The value of the token just read, built in place.
+    template <typename Make>
+    [[gnu::always_inline]] TEvalValue Literal(Make make)
     {
+        TEvalValue v = make();
         Next();
         return v;
     }
@@ -654,7 +684,7 @@ struct TEvalReader {
             const TEvalValue list = e.NewCollection(TLista);
             Next();
             if (Tok() == tkCloseParen)
-                return Literal(list);
+                return Literal([&] { return list; });
             for (;;) {
                 list.List()->Add(Control(pmValue));
                 if (Tok() != tkSeparator)
@@ -669,7 +699,7 @@ struct TEvalReader {
         const TEvalValue record = e.NewCollection(TRegistro);
         Next(true);
         if (Tok() == tkCloseBracket)
-            return Literal(record);
+            return Literal([&] { return record; });
         for (;;) {
             if (Tok() != tkIdentifier)
                 Expected(tkIdentifier);
@@ -701,7 +731,7 @@ struct TEvalReader {
         }
         if (target.ValueType == TVariable)
             return Deref(target);
-        e.CheckType(target.ValueType, TTexto);
+        CheckType(target.ValueType, TTexto);
         return e.GetVariableValue(target.Text);
     }
 
@@ -764,11 +794,11 @@ struct TEvalReader {
         CheckStack();
         const TEvalTokenInfo& t = *token;
         switch (Tok()) {
-        case tkNumber: return Literal(TEvalValue::FromNumber(t.number));
-        case tkText: return Literal(TEvalValue::FromText(t.text));
-        case tkDate: return Literal(TEvalValue::FromNumber(t.number, TFecha));
-        case tkTime: return Literal(TEvalValue::FromNumber(t.number, THora));
-        case tkDateTime: return Literal(TEvalValue::FromNumber(t.number, TFechaHora));
+        case tkNumber: return Literal([&] { return TEvalValue::FromNumber(t.number); });
+        case tkText: return Literal([&] { return TEvalValue::FromText(t.text); });
+        case tkDate: return Literal([&] { return TEvalValue::FromNumber(t.number, TFecha); });
+        case tkTime: return Literal([&] { return TEvalValue::FromNumber(t.number, THora); });
+        case tkDateTime: return Literal([&] { return TEvalValue::FromNumber(t.number, TFechaHora); });
         case tkIdentifier: return Identifier(mode);
         case tkOpenParen: {
             Next();

@@ -160,27 +160,11 @@ struct TDisplay {
 
 } // namespace
 
-TEvalValue TEvalValue::FromNumber(double n, quint8 type)
-{
-    TEvalValue v;
-    v.ValueType = type;
-    v.Number = n;
-    return v;
-}
-
 TEvalValue TEvalValue::FromText(const QString& text)
 {
     TEvalValue v;
     v.ValueType = TTexto;
     v.Text = text;
-    return v;
-}
-
-TEvalValue TEvalValue::FromLogic(bool b)
-{
-    TEvalValue v;
-    v.ValueType = TLogico;
-    v.Logic = b ? 1 : 0;
     return v;
 }
 
@@ -200,18 +184,6 @@ TEvalValue TEvalValue::FromObject(QObject* object)
     return v;
 }
 
-namespace {
-
-TEvalValue Referring(quint8 type, TEvalShared* object)
-{
-    TEvalValue v;
-    v.ValueType = type;
-    v.Ref = object;
-    return v;
-}
-
-} // namespace
-
 TEvalValue TEvalValue::FromBlock(TEvalSource* source, qint64 start, qint32 len)
 {
     TEvalValue v;
@@ -222,30 +194,6 @@ TEvalValue TEvalValue::FromBlock(TEvalSource* source, qint64 start, qint32 len)
     return v;
 }
 
-TEvalValue TEvalValue::FromVariable(TEvalVariable* variable)
-{
-    return Referring(TVariable, variable);
-}
-
-TEvalValue TEvalValue::FromItem(TEVObj* holder)
-{
-    return Referring(TLValue, holder);
-}
-
-TEvalValue TEvalValue::FromList(TEvalValueList* list)
-{
-    return Referring(TLista, list);
-}
-
-TEvalValue TEvalValue::FromRecord(TEvalNamedValueList* record)
-{
-    return Referring(TRegistro, record);
-}
-
-TEvalValueList* TEvalValue::List() const { return static_cast<TEvalValueList*>(Ref.Get()); }
-TEvalNamedValueList* TEvalValue::Record() const { return static_cast<TEvalNamedValueList*>(Ref.Get()); }
-TEVObj* TEvalValue::Holder() const { return static_cast<TEVObj*>(Ref.Get()); }
-TEvalVariable* TEvalValue::Var() const { return static_cast<TEvalVariable*>(Ref.Get()); }
 TEvalSource* TEvalValue::Source() const { return static_cast<TEvalSource*>(Ref.Get()); }
 
 void TEVObj::Retire()

@@ -146,6 +146,9 @@ struct TEvalValue {
     TEVObj* Holder() const;
     TEvalVariable* Var() const;
     TEvalSource* Source() const;
+
+private:
+    static TEvalValue Referring(quint8 type, TEvalShared* object);
 };
 
 // The list operations' own failures (not evaluation errors).
@@ -275,3 +278,38 @@ QString TypeDescription(quint8 type);
 QString TypeConstantName(quint8 type);
 
 QString ValueToText(const TEvalValue& value);
+
+// The readers build and look into values on every operand: kept inline.
+inline TEvalValue TEvalValue::FromNumber(double n, quint8 type)
+{
+    TEvalValue v;
+    v.ValueType = type;
+    v.Number = n;
+    return v;
+}
+
+inline TEvalValue TEvalValue::FromLogic(bool b)
+{
+    TEvalValue v;
+    v.ValueType = TLogico;
+    v.Logic = b ? 1 : 0;
+    return v;
+}
+
+inline TEvalValue TEvalValue::Referring(quint8 type, TEvalShared* object)
+{
+    TEvalValue v;
+    v.ValueType = type;
+    v.Ref = object;
+    return v;
+}
+
+inline TEvalValue TEvalValue::FromVariable(TEvalVariable* variable) { return Referring(TVariable, variable); }
+inline TEvalValue TEvalValue::FromItem(TEVObj* holder) { return Referring(TLValue, holder); }
+inline TEvalValue TEvalValue::FromList(TEvalValueList* list) { return Referring(TLista, list); }
+inline TEvalValue TEvalValue::FromRecord(TEvalNamedValueList* record) { return Referring(TRegistro, record); }
+
+inline TEvalValueList* TEvalValue::List() const { return static_cast<TEvalValueList*>(Ref.Get()); }
+inline TEvalNamedValueList* TEvalValue::Record() const { return static_cast<TEvalNamedValueList*>(Ref.Get()); }
+inline TEVObj* TEvalValue::Holder() const { return static_cast<TEVObj*>(Ref.Get()); }
+inline TEvalVariable* TEvalValue::Var() const { return static_cast<TEvalVariable*>(Ref.Get()); }

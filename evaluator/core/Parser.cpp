@@ -97,7 +97,8 @@ TEvaluator::TEvaluator(TEvaluator& parent, bool nested)
 {
 }
 
-void TEvaluator::ResetNested(TEvaluator& parent, bool nested)
+// Only RunNested calls it, once per block run.
+[[gnu::always_inline]] inline void TEvaluator::ResetNested(TEvaluator& parent, bool nested)
 {
     databaseType_ = parent.databaseType_;
     if (databaseName_.constData() != parent.databaseName_.constData() || databaseName_.size() != parent.databaseName_.size())

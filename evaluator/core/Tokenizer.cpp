@@ -361,13 +361,5 @@ const TEvalTokenInfo* TEvalSource::ScanSlow(qint32 from, qint32 limit, quint8 fl
     }
     if (token->start < limit)
         return token;
-    // Only the fields an end token is read for.
-    const TLineEffect toStart = token->toStart;
-    scratch.code = tkEnd;
-    scratch.errorCode = erNone;
-    scratch.start = limit;
-    scratch.end = limit;
-    scratch.toStart = toStart;
-    scratch.toEnd = toStart;
-    return &scratch;
+    return EndAt(limit, *token, scratch);
 }

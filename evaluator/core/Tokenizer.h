@@ -125,9 +125,11 @@ public:
     const TEvalTokenInfo* Scan(qint32 from, qint32 limit, quint8 flags, TEvalTokenInfo& scratch)
     {
         const TEvalTokenInfo* token = slots_[static_cast<size_t>(from) * 4 + flags];
-        if (token && token->start < limit)
+        if (!token)
+            return ScanSlow(from, limit, flags, scratch);
+        if (token->start < limit)
             return token;
-        return ScanSlow(from, limit, flags, scratch);
+        return EndAt(limit, *token, scratch);
     }
 
     // The code of that token, without building an end token when it is cached.
@@ -141,6 +143,19 @@ public:
     }
 
 private:
+    // The end of the text at `limit`, where `next` would have started: only
+    // the fields an end token is read for.
+    static const TEvalTokenInfo* EndAt(qint32 limit, const TEvalTokenInfo& next, TEvalTokenInfo& scratch)
+    {
+        const TLineEffect toStart = next.toStart;
+        scratch.code = tkEnd;
+        scratch.errorCode = erNone;
+        scratch.start = limit;
+        scratch.end = limit;
+        scratch.toStart = toStart;
+        scratch.toEnd = toStart;
+        return &scratch;
+    }
     const TEvalTokenInfo* ScanSlow(qint32 from, qint32 limit, quint8 flags, TEvalTokenInfo& scratch);
     TEvalTokenInfo ScanFresh(qint32 from, quint8 flags) const;
 
