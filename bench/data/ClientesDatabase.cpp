@@ -50,6 +50,13 @@ TSqlConnectParams OpenClientesDatabase(TFirebirdDriver& driver, const QString& p
     return params;
 }
 
+void ConnectToClientes(TVlConnectionCS& connection, const QString& path)
+{
+    VlConfigureInterBase(&connection);
+    VlSetConnectionParam(&connection, QStringLiteral("Database"), path);
+    connection.Open();
+}
+
 TVlValue ClientesCode(int codigo)
 {
     TVlValue value;

@@ -5,6 +5,7 @@
 // (NOMBRE, CODIGO), as each order of the keyed table needs.
 #pragma once
 
+#include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlQueryCS.h"
 #include "data/sql/FirebirdDriver.h"
 
@@ -17,6 +18,9 @@ QString ClientesDatabasePath(const QString& path = QString());
 
 // Connects `driver` to the database at `path`, creating it first when missing.
 TSqlConnectParams OpenClientesDatabase(TFirebirdDriver& driver, const QString& path);
+
+// Opens `connection` on the database at `path` with the layer's defaults.
+void ConnectToClientes(TVlConnectionCS& connection, const QString& path);
 
 // CODIGO as a key value, for the keyed table's searches.
 TVlValue ClientesCode(int codigo);

@@ -70,9 +70,7 @@ int main(int argc, char** argv)
     OpenClientesDatabase(raw, path);
 
     TVlConnectionCS connection;
-    VlConfigureInterBase(&connection);
-    VlSetConnectionParam(&connection, QStringLiteral("Database"), path);
-    connection.Open();
+    ConnectToClientes(connection, path);
 
     const auto keyset = raw.Prepare(QStringLiteral("select first 90 * from CLIENTES where CODIGO > ? order by CODIGO"));
     std::printf("window %d rows; key order CODIGO (primary key); medians of %d runs, microseconds\n", kPage, runs);

@@ -122,9 +122,7 @@ void KeyedTableRows(int steps, const QString& path)
     TFirebirdDriver raw;
     OpenClientesDatabase(raw, path);
     TVlConnectionCS connection;
-    VlConfigureInterBase(&connection);
-    VlSetConnectionParam(&connection, QStringLiteral("Database"), path);
-    connection.Open();
+    ConnectToClientes(connection, path);
     TVlTableCS table;
     table.SetConnection(&connection);
     table.SetTableName(QStringLiteral("CLIENTES"));
