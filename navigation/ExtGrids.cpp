@@ -1333,10 +1333,15 @@ void TExtDBGrid::MarkAfterClick(Qt::KeyboardModifiers modifiers)
         && ds->BookmarkValid(d_->shiftAnchor)) {
         Guarded([&] {
             std::vector<TBookmark> run;
+            // Back by the top row, so the rows stay where the user clicked.
+            const TRecordBuffer* topRecord = d_->link.RecordAt(0);
+            const TBookmark top = topRecord ? ds->BookmarkOf(*topRecord) : here;
+            const int row = topRecord ? d_->link.ActiveRecord() : 0;
             {
                 const TControlsOff off(*ds);
                 run = RecordsBetween(*ds, d_->link, d_->shiftAnchor, here);
-                ds->GotoBookmark(here);
+                ds->GotoBookmark(top);
+                ds->MoveBy(row);
             }
             for (TBookmark& b : run)
                 if (d_->markSet.insert(b).second)

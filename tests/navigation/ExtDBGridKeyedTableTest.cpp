@@ -232,9 +232,12 @@ TEST_F(KeyedGridTest, MarkedRecordsSurviveScrollingAndShiftMarksARun)
     for (int i = 0; i < 295; ++i)
         Key(Qt::Key_Down);
     ASSERT_EQ(Code(), 301);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(grid->currentIndex().row(), 0));
+    const int clicked = grid->currentIndex().row();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(clicked, 0));
     EXPECT_EQ(grid->SelectedRows().size(), 301 - 6 + 1) << "records 6 to 301";
     EXPECT_EQ(Code(), 301);
+    EXPECT_EQ(grid->currentIndex().row(), clicked) << "the rows stay where they were";
+    EXPECT_EQ(Cell(0, 0), QString::number(301 - clicked));
 
     // Upwards, the anchor on screen.
     grid->UnselectAll();
