@@ -1,6 +1,7 @@
 #include "data/cs/VlTableSql.h"
 
 #include "data/cs/SqlResolver.h"
+#include "data/dataset/Field.h"
 #include "framework/core/Exceptions.h"
 
 #include <QRegularExpression>
@@ -19,24 +20,15 @@ bool IsEmptyText(const TVlValue& value)
     return !value.IsNull && value.Kind == vkString && value.AsString.isEmpty();
 }
 
-// The non-strict comparisons become strict before the last position: the
-// earlier fields only decide where they differ.
-QString Strict(const QString& op)
+// "<" or "<=", ">" or ">=" as `equal` asks; other operators unchanged. The
+// earlier fields of a seek compare strictly: they only decide where they
+// differ.
+QString WithEquality(const QString& op, bool equal)
 {
-    if (op == QLatin1String("<="))
-        return QStringLiteral("<");
-    if (op == QLatin1String(">="))
-        return QStringLiteral(">");
-    return op;
-}
-
-QString NonStrict(const QString& op)
-{
-    if (op == QLatin1String("<"))
-        return QStringLiteral("<=");
-    if (op == QLatin1String(">"))
-        return QStringLiteral(">=");
-    return op;
+    const bool less = op == QLatin1String("<") || op == QLatin1String("<=");
+    if (!less && op != QLatin1String(">") && op != QLatin1String(">="))
+        return op;
+    return QLatin1String(less ? "<" : ">") + (equal ? QStringLiteral("=") : QString());
 }
 
 } // namespace
@@ -267,7 +259,7 @@ TVlSeekCondition TVlTableSql::GetWhere(const TVlValueArray& v, const QString& op
         QStringList terms;
         for (int i = masters; i < p; ++i)
             terms << Equal(key[i], v[size_t(i)], base + i, emptyMeansNull);
-        const QString compare = Compare(key[p], v[size_t(p)], base + p, p == count - 1 ? op : Strict(op));
+        const QString compare = Compare(key[p], v[size_t(p)], base + p, p == count - 1 ? op : WithEquality(op, false));
         if (!compare.isEmpty())
             terms << compare;
         // ">=" on a null value at the only position: every record qualifies.
@@ -305,30 +297,13 @@ QString TVlTableSql::EnumerationOrder() const
         seen << name;
         const QString f = FieldSql(name);
         const TFieldType type = s_.FieldTypes.value(name.toUpper(), ftUnknown);
-        switch (type) {
-        case ftString:
-        case ftFixedChar:
-        case ftWideString:
+        const TVarKind kind = FieldStorageKind(type);
+        if (type == ftString || type == ftFixedChar || type == ftWideString)
             parts << f + QStringLiteral("||''");
-            break;
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftLargeint:
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftFMTBcd:
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp:
+        else if (kind == TVarKind::Integer || kind == TVarKind::Float || kind == TVarKind::DateTime)
             parts << f + QStringLiteral("+0");
-            break;
-        default:
+        else
             parts << f;
-        }
     }
     return parts.join(QLatin1Char(','));
 }
@@ -344,7 +319,7 @@ QString TVlTableSql::RangeCondition(const TVlValueArray& lower, const QString& l
         const TVlSeekCondition where = GetWhere(lower, lowerOp, false, 0);
         parts << QLatin1Char('(') + where.Full() + QLatin1Char(')');
         if (where.Conjuncts.size() > 1) {
-            const QString bound = Compare(key[masters], lower[size_t(masters)], masters, NonStrict(lowerOp));
+            const QString bound = Compare(key[masters], lower[size_t(masters)], masters, WithEquality(lowerOp, true));
             if (!bound.isEmpty())
                 bounds << bound;
         }
@@ -354,7 +329,7 @@ QString TVlTableSql::RangeCondition(const TVlValueArray& lower, const QString& l
         const TVlSeekCondition where = GetWhere(upper, upperOp, false, base);
         parts << QLatin1Char('(') + where.Full() + QLatin1Char(')');
         if (where.Conjuncts.size() > 1) {
-            const QString bound = Compare(key[masters], upper[size_t(masters)], base + masters, NonStrict(upperOp));
+            const QString bound = Compare(key[masters], upper[size_t(masters)], base + masters, WithEquality(upperOp, true));
             if (!bound.isEmpty())
                 bounds << bound;
         }
