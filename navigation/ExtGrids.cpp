@@ -188,11 +188,12 @@ struct TExtDBGrid::TPrivate {
     std::set<TBookmark> markSet;
     TBookmark shiftAnchor;
 
-    // Whether the record in window row `row` is marked.
+    // Whether the record in window row `row` is marked; asked per painted
+    // cell, so no bookmark is made while nothing is marked.
     bool RowMarked(int row) const
     {
         const TRecordBuffer* record = link.RecordAt(row);
-        return record && link.DataSet() && markSet.count(link.DataSet()->BookmarkOf(*record)) > 0;
+        return record && !markSet.empty() && link.DataSet() && markSet.count(link.DataSet()->BookmarkOf(*record)) > 0;
     }
 };
 
