@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
 
 void StartChild(QProcess& process, const QString& name, const QStringList& args, QProcess::ProcessChannelMode mode)
 {
@@ -45,4 +47,12 @@ void TMessageBoxAnswerer::Poll()
         target->click();
     else
         box->reject();
+}
+
+void TurnWheel(QWidget* widget, int notches)
+{
+    const QPointF at(20, 20);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &event);
 }

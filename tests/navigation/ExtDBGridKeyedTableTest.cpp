@@ -114,9 +114,7 @@ TEST_F(KeyedGridTest, KeysAndTheWheelMoveThroughWindowsAndTheCurrentRecordStaysI
     ExpectCurrentInWindow();
     EXPECT_EQ(Cell(grid->currentIndex().row() - 1, 1), QStringLiteral("Art299"));
 
-    QWheelEvent down(QPointF(20, 20), grid->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -360),
-        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(grid->viewport(), &down);
+    TurnWheel(grid->viewport(), -3);
     EXPECT_EQ(Code(), 303);
     ExpectCurrentInWindow();
 }

@@ -145,13 +145,9 @@ TEST_F(GridTest, KeysMoveTheDatasetAndTheCurrentRecordStaysInTheWindow)
 
 TEST_F(GridTest, TheWheelMovesOneRecordPerNotch)
 {
-    QWheelEvent down(QPointF(20, 20), grid->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -360),
-        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(grid->viewport(), &down);
+    TurnWheel(grid->viewport(), -3);
     EXPECT_EQ(Code(), 4);
-    QWheelEvent up(QPointF(20, 20), grid->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
-        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(grid->viewport(), &up);
+    TurnWheel(grid->viewport(), 1);
     EXPECT_EQ(Code(), 3);
     ExpectCurrentInWindow();
 }
