@@ -426,9 +426,6 @@ void TExtDBNavigator::BtnClick(TExtNavigateBtn button)
             default: break;
             }
         }
-        // A move that only reaches Bof or Eof sends no data event.
-        if (self)
-            UpdateEnabling();
     }
     if (self && d_->onClick)
         d_->onClick(this, button);

@@ -514,6 +514,8 @@ int TDataSet::MoveBy(int distance)
     if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_) || cursor_ < 0)
         return 0;
     DoBeforeScroll();
+    const bool wasBof = bof_;
+    const bool wasEof = eof_;
     bof_ = eof_ = false;
     int target = cursor_ + distance;
     while (target >= InternalRecordCount() && InternalFetchMore()) {
@@ -537,6 +539,9 @@ int TDataSet::MoveBy(int distance)
     if (moved != 0) {
         DataEvent(deDataSetScroll, nullptr, moved);
         DoAfterScroll();
+    } else if (bof_ != wasBof || eof_ != wasEof) {
+        // Not moved, but at an end now: controls enabled by Bof/Eof follow.
+        DataEvent(deDataSetScroll, nullptr, 0);
     }
     return moved;
 }

@@ -66,6 +66,21 @@ protected:
     TTraceLink link;
 };
 
+TEST_F(LinkedTable, AMoveThatOnlyReachesAnEndTellsTheLinks)
+{
+    table.Last();
+    table.Prior();
+    table.Next();
+    ASSERT_FALSE(table.Eof()) << "on the last record, the end not yet reached";
+    link.events.clear();
+    EXPECT_EQ(table.MoveBy(1), 0);
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(link.events, (std::vector<std::string>{"scrolled 0"}));
+    link.events.clear();
+    EXPECT_EQ(table.MoveBy(1), 0);
+    EXPECT_TRUE(link.events.empty()) << "already at the end: nothing new";
+}
+
 TEST_F(LinkedTable, TheLinkReadsAWindowAroundTheCursorNotTheTable)
 {
     EXPECT_EQ(table.BufferCount(), 10);
