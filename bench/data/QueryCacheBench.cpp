@@ -1,7 +1,13 @@
 // Look-ups by key on an embedded Firebird database: through the layer with
 // its query cache on and off, and with raw prepared client-library calls.
 //
-//   query_cache_bench [lookups]
+//   query_cache_bench [lookups] [pairs]
+//   query_cache_bench --only cached|uncached|raw [lookups]
+//
+// With pairs, cache-on and raw runs alternate that many times and each
+// pair's ratio is printed with their median: the machine's drift during the
+// session moves both sides of a pair alike. --only runs one side, once, so
+// an instruction counter sees nothing else.
 #include "data/sql/FirebirdDriver.h"
 #include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlQueryCS.h"
@@ -12,10 +18,12 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -95,11 +103,25 @@ double Raw(const QString& path, int count)
     return rate;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
+    QString only;
+    int arg = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--only") == 0) {
+        only = QString::fromLatin1(argv[2]);
+        arg = 3;
+    }
+    const int count = argc > arg ? std::atoi(argv[arg]) : 20000;
+    const int pairs = only.isEmpty() && argc > arg + 1 ? std::atoi(argv[arg + 1]) : 0;
     QTemporaryDir dir;
     qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
     const QString path = QDir(dir.path()).filePath(QStringLiteral("bench.fdb"));
@@ -114,7 +136,27 @@ int main(int argc, char** argv)
             insert->Execute({ i, QStringLiteral("Artículo %1").arg(i) });
         driver.Commit();
     }
+    if (only == QLatin1String("cached") || only == QLatin1String("uncached") || only == QLatin1String("raw")) {
+        const double rate = only == QLatin1String("raw") ? Raw(path, count) : Layer(path, count, only == QLatin1String("cached"));
+        std::printf("%s: %.0f /s\n", qPrintable(only), rate);
+        return 0;
+    }
+    if (!only.isEmpty()) {
+        std::fprintf(stderr, "--only takes cached, uncached or raw\n");
+        return 2;
+    }
     std::printf("%d look-ups by key, embedded Firebird, %d rows\n\n", count, kRows);
+    if (pairs > 0) {
+        std::vector<double> ratios;
+        for (int i = 0; i < pairs; ++i) {
+            const double cached = Layer(path, count, true);
+            const double raw = Raw(path, count);
+            ratios.push_back(cached / raw);
+            std::printf("pair %d: cache on %10.0f /s, raw %10.0f /s, ratio %.2f\n", i + 1, cached, raw, ratios.back());
+        }
+        std::printf("\ncache on / raw, median of %d pairs: %.2f\n", pairs, Median(ratios));
+        return 0;
+    }
     std::printf("%-36s %12.0f /s\n", "layer, query cache on", Layer(path, count, true));
     std::printf("%-36s %12.0f /s\n", "layer, query cache off", Layer(path, count, false));
     std::printf("%-36s %12.0f /s\n", "raw prepared client-library calls", Raw(path, count));

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QScopedValueRollback>
 #include <QThread>
 
 #include <algorithm>
@@ -223,6 +224,12 @@ void TVlQueryCS::SetActive(bool v)
     }
 }
 
+void TVlQueryCS::OpenFirstRow()
+{
+    const QScopedValueRollback<bool> firstRowOnly(firstRowOnly_, true);
+    Open();
+}
+
 std::vector<TFieldDef> TVlQueryCS::OpenRows()
 {
     Prepare();
@@ -233,6 +240,8 @@ std::vector<TFieldDef> TVlQueryCS::OpenRows()
 bool TVlQueryCS::FetchRows(int maxRows, std::vector<std::vector<TVariant>>& rows)
 {
     std::vector<TVariant> row;
+    if (firstRowOnly_)
+        maxRows = 1;
     for (int n = 0; maxRows < 0 || n < maxRows; ++n) {
         if (!statement_->Fetch(row))
             return false;
@@ -382,9 +391,11 @@ TVlQueryCS* VlQueryOpen(const QStringList& sql, const std::vector<TVariant>& val
 QString VlQueryValue(const QStringList& sql, const std::vector<TVariant>& values, TVlConnectionCS* connection,
     const QString& nullDefault, const QString& noRowDefault)
 {
-    TVlQueryCS* query = VlQueryOpen(sql, values, connection);
+    TVlQueryCS* query = QueryCreate(sql, connection, true);
     QString result;
     try {
+        VlBindValues(*query, values);
+        query->OpenFirstRow();
         if (query->IsEmpty())
             result = noRowDefault;
         else if (query->Fields(0).IsNull())

@@ -57,6 +57,9 @@ public:
     // Deadlocks and update conflicts are retried for up to 10 seconds.
     int ExecSQL(bool direct = false);
     void SetActive(bool v) override;
+    // Opens reading the first row only: closing drops the cursor with the
+    // rest unread, so a later row's failure is never met.
+    void OpenFirstRow();
 
     // Non-zero while the query belongs to a connection's cache: the use
     // number of its last acquisition.
@@ -86,6 +89,7 @@ private:
     QString positionalSql_;
     std::vector<int> positions_;
     bool paramCheck_ = true;
+    bool firstRowOnly_ = false;
     TParams params_;
     std::unique_ptr<TSqlStatement> statement_;
     int generation_ = 0;

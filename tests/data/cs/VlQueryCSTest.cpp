@@ -5,6 +5,7 @@
 #include "data/cs/VlQueryCS.h"
 #include "framework/core/Exceptions.h"
 #include "tests/common/FirebirdTestSupport.h"
+#include "tests/common/RestoreOnExit.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,119 @@ TEST(VlQueryCS, QueryValueDefaults)
     const QStringList sql = { QStringLiteral("select NOMBRE from ART where ID = :ID") };
     EXPECT_EQ(QStringLiteral("nulo"), VlQueryValue(sql, { 1 }, connection.get(), QStringLiteral("nulo"), QStringLiteral("nada")));
     EXPECT_EQ(QStringLiteral("nada"), VlQueryValue(sql, { 2 }, connection.get(), QStringLiteral("nulo"), QStringLiteral("nada")));
+}
+
+// A look-up reads the first row and gives its query back closed at once, so
+// the same cached query serves every following look-up.
+TEST(VlQueryCS, QueryValueReadsTheFirstRowAndGivesTheQueryBack)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    for (int i = 1; i <= 5; ++i)
+        Exec(*connection, QStringLiteral("insert into ART (ID, NOMBRE) values (:ID, :N)"), { i, QStringLiteral("n%1").arg(i) });
+    Exec(*connection, QStringLiteral("insert into ART (ID) values (6)"));
+    struct TCase {
+        const char* sql;
+        std::vector<TVariant> values;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        { "select NOMBRE from ART where ID >= :ID order by ID", { 2 }, "n2" },
+        { "select NOMBRE from ART where ID >= :ID order by ID", { 4 }, "n4" },
+        { "select NOMBRE from ART where ID >= :ID order by ID", { 6 }, "nulo" },
+        { "select NOMBRE from ART where ID >= :ID order by ID", { 7 }, "nada" },
+        { "select NOMBRE from ART where ID >= :ID order by ID desc", { 1 }, "nulo" },
+        { "select ID, NOMBRE from ART where ID <= :ID order by ID desc", { 3 }, "3" },
+        { "select NOMBRE, ID from ART where ID <= :ID order by ID desc", { 9 }, "nulo" },
+    };
+    const int cached = connection->QueryCache().Count();
+    const int hits = connection->QueryCache().Hits();
+    for (int round = 0; round < 50; ++round) {
+        for (const TCase& c : cases) {
+            EXPECT_EQ(QString::fromLatin1(c.expected),
+                VlQueryValue({ QString::fromLatin1(c.sql) }, c.values, connection.get(), QStringLiteral("nulo"),
+                    QStringLiteral("nada")))
+                << c.sql << " round " << round;
+        }
+    }
+    // A query left busy would have made the next look-up take another one.
+    EXPECT_EQ(cached + 4, connection->QueryCache().Count());
+    EXPECT_EQ(hits + 50 * 7 - 4, connection->QueryCache().Hits());
+    // Each look-up reads afresh.
+    Exec(*connection, QStringLiteral("delete from ART"));
+    EXPECT_EQ(QStringLiteral("nada"),
+        VlQueryValue({ QString::fromLatin1(cases[0].sql) }, { 1 }, connection.get(), QString(), QStringLiteral("nada")));
+}
+
+// Rows after the first are never read: the second row's division by zero
+// is not met by a look-up, while opening the query, which reads them all,
+// still meets it.
+TEST(VlQueryCS, QueryValueDoesNotReadTheRowsAfterTheFirst)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    Exec(*connection, QStringLiteral("insert into ART (ID) values (1)"));
+    Exec(*connection, QStringLiteral("insert into ART (ID) values (2)"));
+    const QStringList sql = { QStringLiteral("select 10 / (2 - ID) from ART where ID <= :ID order by ID") };
+    const int cached = connection->QueryCache().Count();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(QStringLiteral("10"), VlQueryValue(sql, { 2 }, connection.get()));
+    EXPECT_THROW(VlQueryOpen(sql, { 2 }, connection.get()), EDatabaseError);
+    EXPECT_EQ(QStringLiteral("10"), VlQueryValue(sql, { 2 }, connection.get()));
+    EXPECT_EQ(cached + 1, connection->QueryCache().Count());
+}
+
+// The first row's failure, and the execution's, are raised as the query's
+// error, and the query is given back for the next look-up.
+TEST(VlQueryCS, QueryValueRaisesTheFirstRowsError)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    Exec(*connection, QStringLiteral("insert into ART (ID, NOMBRE) values (1, 'uno')"));
+    Exec(*connection, QStringLiteral("insert into ART (ID, NOMBRE) values (2, 'dos')"));
+    const TScopedValue ownErrors(VlRaiseOwnErrors, true);
+    struct TCase {
+        const char* name;
+        const char* sql;
+        TVariant value;
+        const char* message;
+    };
+    const TCase cases[] = {
+        { "first row", "select NOMBRE || (10 / (ID - 1)) from ART where ID >= :ID order by ID", 1, "divide by zero" },
+        { "execution", "select NOMBRE from ART where ID = :ID", QStringLiteral("x"), "convertir" },
+    };
+    const int cached = connection->QueryCache().Count();
+    for (const TCase& c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        try {
+            VlQueryValue({ sql }, { c.value }, connection.get());
+            ADD_FAILURE() << c.name;
+        } catch (const EVlDBQueryError& e) {
+            EXPECT_EQ(voSelect, e.Operation()) << c.name;
+            EXPECT_EQ(sql, e.CommandText()) << c.name;
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.message), Qt::CaseInsensitive))
+                << c.name << ": " << e.Message().toStdString();
+        }
+        const QString next = VlQueryValue({ sql }, { 2 }, connection.get());
+        EXPECT_TRUE(next.startsWith(QStringLiteral("dos"))) << c.name << ": " << next.toStdString();
+    }
+    EXPECT_EQ(cached + 2, connection->QueryCache().Count());
+}
+
+// A select the read-only transaction refuses runs again where it may write,
+// and what it wrote is committed once the look-up is done.
+TEST(VlQueryCS, QueryValueThatWritesIsCommitted)
+{
+    TFbTestDatabase db(QStringLiteral("create table LOG (ID integer);;"
+                                      "create function LOGGED(N integer) returns integer as begin "
+                                      "insert into LOG values (:N); return N; end"));
+    auto connection = Connect(db);
+    auto watcher = Connect(db);
+    const QStringList count = { QStringLiteral("select count(*) from LOG") };
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(QString::number(i), VlQueryValue({ QStringLiteral("select LOGGED(:N) from rdb$database") }, { i }, connection.get()));
+        EXPECT_EQ(QString::number(i), VlQueryValue(count, {}, watcher.get()));
+    }
 }
 
 TEST(VlQueryCS, FailedOpenGivesTheQueryBack)
