@@ -4,9 +4,10 @@
 //   query_cache_bench [lookups] [pairs]
 //   query_cache_bench --only cached|uncached|raw [lookups]
 //
-// With pairs, cache-on and raw runs alternate that many times and each
-// pair's ratio is printed with their median: the machine's drift during the
-// session moves both sides of a pair alike. --only runs one side, once, so
+// With pairs, after one unmeasured run of each side, cache-on and raw runs
+// alternate that many times and each pair's ratio is printed with their
+// median: the machine's drift during the session moves both sides of a pair
+// alike. --only runs one side, once, so
 // an instruction counter sees nothing else.
 #include "data/sql/FirebirdDriver.h"
 #include "data/cs/VlConnectionCS.h"
@@ -147,10 +148,21 @@ int main(int argc, char** argv)
     }
     std::printf("%d look-ups by key, embedded Firebird, %d rows\n\n", count, kRows);
     if (pairs > 0) {
+        // Neither side pays the engine's first warming up, and each pair
+        // swaps which side runs first.
+        Layer(path, count, true);
+        Raw(path, count);
         std::vector<double> ratios;
         for (int i = 0; i < pairs; ++i) {
-            const double cached = Layer(path, count, true);
-            const double raw = Raw(path, count);
+            double cached = 0;
+            double raw = 0;
+            if (i % 2) {
+                raw = Raw(path, count);
+                cached = Layer(path, count, true);
+            } else {
+                cached = Layer(path, count, true);
+                raw = Raw(path, count);
+            }
             ratios.push_back(cached / raw);
             std::printf("pair %d: cache on %10.0f /s, raw %10.0f /s, ratio %.2f\n", i + 1, cached, raw, ratios.back());
         }

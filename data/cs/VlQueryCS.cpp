@@ -7,7 +7,6 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QScopedValueRollback>
 #include <QThread>
 
 #include <algorithm>
@@ -85,6 +84,7 @@ void TVlQueryCS::SetSQL(const QString& sql)
     Close();
     const bool keepPrevious = keepCount_ > 0 && Prepared();
     TKept previous { positionalSql_, std::move(statement_), generation_ };
+    columnsMakeFields_ = nullptr;
     sql_ = sql;
     if (paramCheck_) {
         positionalSql_ = params_.ParseSQL(sql_, &positions_);
@@ -134,6 +134,7 @@ void TVlQueryCS::Prepare()
         return;
     Close();
     statement_.reset();
+    columnsMakeFields_ = nullptr;
     if (!connection_)
         RaiseVlException(QStringLiteral("QueryCreate: falta por configurar la conexión"));
     if (!connection_->Connected())
@@ -150,6 +151,7 @@ void TVlQueryCS::Unprepare()
 {
     Close();
     statement_.reset();
+    columnsMakeFields_ = nullptr;
     kept_.clear();
 }
 
@@ -224,10 +226,52 @@ void TVlQueryCS::SetActive(bool v)
     }
 }
 
-void TVlQueryCS::OpenFirstRow()
+bool TVlQueryCS::OpeningUnseen() const
 {
-    const QScopedValueRollback<bool> firstRowOnly(firstRowOnly_, true);
-    Open();
+    return FieldCount() == 0 && Provider() == static_cast<const TDataProvider*>(this) && !BeforeOpen() && !AfterOpen()
+        && !BeforeScroll() && !AfterScroll() && !BeforeClose() && !AfterClose() && !Filtered()
+        && IndexFieldNames().isEmpty() && !MasterSource() && !HasDataSources();
+}
+
+// Default fields need a name each, no two alike (as field names compare).
+bool TVlQueryCS::ColumnsMakeFields()
+{
+    if (columnsMakeFields_ == statement_.get())
+        return true;
+    const std::vector<TFieldDef>& columns = statement_->Columns();
+    if (columns.empty())
+        return false;
+    for (size_t i = 0; i < columns.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (columns[i].Name.compare(columns[j].Name, Qt::CaseInsensitive) == 0)
+                return false;
+    columnsMakeFields_ = statement_.get();
+    return true;
+}
+
+std::optional<TVariant> TVlQueryCS::FirstValue()
+{
+    Close();
+    Prepare();
+    if (!OpeningUnseen() || !statement_->IsSelect() || !ColumnsMakeFields()) {
+        Open();
+        if (IsEmpty())
+            return std::nullopt;
+        return Fields(0).Value();
+    }
+    std::vector<TVariant> row;
+    bool found = false;
+    try {
+        statement_->Execute(ParamValues());
+        found = statement_->Fetch(row);
+    } catch (const ESqlDriverError& e) {
+        RaiseError(voSelect, e.Message());
+    }
+    CloseRows();
+    if (!found)
+        return std::nullopt;
+    const TFieldDef& column = statement_->Columns().front();
+    return TField::Normalized(column.Name, column.DataType, column.Size, row.front());
 }
 
 std::vector<TFieldDef> TVlQueryCS::OpenRows()
@@ -240,8 +284,6 @@ std::vector<TFieldDef> TVlQueryCS::OpenRows()
 bool TVlQueryCS::FetchRows(int maxRows, std::vector<std::vector<TVariant>>& rows)
 {
     std::vector<TVariant> row;
-    if (firstRowOnly_)
-        maxRows = 1;
     for (int n = 0; maxRows < 0 || n < maxRows; ++n) {
         if (!statement_->Fetch(row))
             return false;
@@ -395,13 +437,13 @@ QString VlQueryValue(const QStringList& sql, const std::vector<TVariant>& values
     QString result;
     try {
         VlBindValues(*query, values);
-        query->OpenFirstRow();
-        if (query->IsEmpty())
+        const std::optional<TVariant> value = query->FirstValue();
+        if (!value)
             result = noRowDefault;
-        else if (query->Fields(0).IsNull())
+        else if (value->IsEmpty())
             result = nullDefault;
         else
-            result = query->Fields(0).AsString();
+            result = value->ToString();
     } catch (...) {
         VlQueryRelease(query);
         throw;

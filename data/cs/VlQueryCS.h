@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TSqlStatement;
@@ -57,9 +58,13 @@ public:
     // Deadlocks and update conflicts are retried for up to 10 seconds.
     int ExecSQL(bool direct = false);
     void SetActive(bool v) override;
-    // Opens reading the first row only: closing drops the cursor with the
-    // rest unread, so a later row's failure is never met.
-    void OpenFirstRow();
+    // The first column of the first row as Fields(0) holds it once open
+    // (null when it is null); nothing when there is no row. Reads only
+    // that row, straight from the statement, unless something would see
+    // the opening (fields of its own, open, close or scroll handlers, a
+    // filter, an index, a master, data sources) or the columns would not
+    // make fields: then the query is opened, and VlQueryRelease closes it.
+    std::optional<TVariant> FirstValue();
 
     // Non-zero while the query belongs to a connection's cache: the use
     // number of its last acquisition.
@@ -82,6 +87,8 @@ private:
     void CloseRows() override;
     void ApplyUpdate(TDeltaRecord& change) override;
     std::vector<TVariant> ParamValues() const;
+    bool OpeningUnseen() const;
+    bool ColumnsMakeFields();
     [[noreturn]] void RaiseError(TVlOperation operation, const QString& message);
 
     TVlConnectionCS* connection_ = nullptr;
@@ -89,10 +96,12 @@ private:
     QString positionalSql_;
     std::vector<int> positions_;
     bool paramCheck_ = true;
-    bool firstRowOnly_ = false;
     TParams params_;
     std::unique_ptr<TSqlStatement> statement_;
     int generation_ = 0;
+    // The statement whose columns were found to make fields (distinct,
+    // present names); reset whenever the statement changes.
+    const TSqlStatement* columnsMakeFields_ = nullptr;
     struct TKept {
         QString sql;
         std::unique_ptr<TSqlStatement> statement;

@@ -3,6 +3,7 @@
 #include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlDBError.h"
 #include "data/cs/VlQueryCS.h"
+#include "data/dataset/DataSource.h"
 #include "framework/core/Exceptions.h"
 #include "tests/common/FirebirdTestSupport.h"
 #include "tests/common/RestoreOnExit.h"
@@ -367,6 +368,107 @@ TEST(VlQueryCS, QueryValueThatWritesIsCommitted)
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(QString::number(i), VlQueryValue({ QStringLiteral("select LOGGED(:N) from rdb$database") }, { i }, connection.get()));
         EXPECT_EQ(QString::number(i), VlQueryValue(count, {}, watcher.get()));
+    }
+}
+
+// A look-up gives the text the first field shows once the query is open,
+// whatever the column's type.
+TEST(VlQueryCS, QueryValueIsTheFirstFieldsText)
+{
+    TFbTestDatabase db(QStringLiteral(
+        "create table V (ID integer not null primary key, S smallint, B bigint, N numeric(15,2), D double precision, "
+        "F date, H time, FH timestamp, C char(5), T varchar(20), M blob sub_type text, L boolean, X blob)"));
+    auto connection = Connect(db);
+    Exec(*connection, QStringLiteral("insert into V values (1, -7, 9000000000, 1234.5, 0.1, '2024-02-29', '13:45:07.1234', "
+                                     "'1999-12-31 23:59:59.9999', 'ab', 'Café ñ', 'línea', true, x'00ff')"));
+    Exec(*connection, QStringLiteral("insert into V (ID) values (2)"));
+    const QStringList columns = { "ID", "S", "B", "N", "D", "F", "H", "FH", "C", "T", "M", "L", "X", "T, ID", "ID, T",
+        "'x' || T", "T as \"t\", ID as \"id2\"" };
+    for (const QString& column : columns) {
+        for (const int id : { 1, 2 }) {
+            const QString sql = QStringLiteral("select %1 from V where ID = :ID").arg(column);
+            TVlQueryCS query;
+            query.SetConnection(connection.get());
+            query.SetSQL(sql);
+            query.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+            query.Open();
+            const QString expected = query.Fields(0).IsNull() ? QStringLiteral("<nulo>") : query.Fields(0).AsString();
+            query.Close();
+            EXPECT_EQ(expected, VlQueryValue({ sql }, { id }, connection.get(), QStringLiteral("<nulo>")))
+                << sql.toStdString() << " " << id;
+        }
+    }
+}
+
+// Whatever set on a cached query would see it open (fields of its own,
+// handlers, a filter, an index, a data source) keeps a look-up opening it.
+TEST(VlQueryCS, QueryValueOpensAQueryWhoseOpeningIsSeen)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    for (const auto& [id, name] : { std::pair { 1, "uno" }, { 2, "dos" }, { 3, "tres" } })
+        Exec(*connection, QStringLiteral("insert into ART (ID, NOMBRE) values (:ID, :N)"), { id, QString::fromLatin1(name) });
+    int heard = 0;
+    TDataSource source;
+    struct TCase {
+        const char* name;
+        std::function<void(TVlQueryCS&)> set;
+        const char* expected;
+        int heard;
+    };
+    const TCase cases[] = {
+        { "nothing set", [](TVlQueryCS&) {}, "uno", 0 },
+        { "field of its own", [](TVlQueryCS& q) { q.AddField(QStringLiteral("NOMBRE"), ftString, 2, fkData); }, "un", 0 },
+        { "filter", [](TVlQueryCS& q) { q.SetFilter(QStringLiteral("ID > 1")); q.SetFiltered(true); }, "dos", 0 },
+        { "index", [](TVlQueryCS& q) { q.SetIndexFieldNames(QStringLiteral("NOMBRE")); }, "dos", 0 },
+        { "before open", [&heard](TVlQueryCS& q) { q.SetBeforeOpen([&heard](TDataSet&) { ++heard; }); }, "uno", 1 },
+        { "after open", [&heard](TVlQueryCS& q) { q.SetAfterOpen([&heard](TDataSet&) { ++heard; }); }, "uno", 1 },
+        { "after scroll", [&heard](TVlQueryCS& q) { q.SetAfterScroll([&heard](TDataSet&) { ++heard; }); }, "uno", 1 },
+        { "before close", [&heard](TVlQueryCS& q) { q.SetBeforeClose([&heard](TDataSet&) { ++heard; }); }, "uno", 1 },
+        { "after close", [&heard](TVlQueryCS& q) { q.SetAfterClose([&heard](TDataSet&) { ++heard; }); }, "uno", 1 },
+        { "data source", [&](TVlQueryCS& q) {
+             source.SetDataSet(&q);
+             source.SetOnStateChange([&heard](TDataSource&) { ++heard; });
+         }, "uno", 2 },
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        // A text of its own per case, so each gets a fresh cached query.
+        const QStringList sql = { QStringLiteral("select NOMBRE, ID from ART order by ID /* %1 */").arg(++n) };
+        TVlQueryCS* query = QueryCreate(sql, connection.get());
+        c.set(*query);
+        VlQueryRelease(query);
+        heard = 0;
+        EXPECT_EQ(QString::fromLatin1(c.expected), VlQueryValue(sql, {}, connection.get())) << c.name;
+        EXPECT_EQ(c.heard, heard) << c.name;
+        source.SetDataSet(nullptr);
+    }
+}
+
+// Columns that cannot all make fields fail as opening the query does, and
+// every time: a failed opening leaves none of its fields behind.
+TEST(VlQueryCS, QueryValueOfColumnsWithTheSameName)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    Exec(*connection, QStringLiteral("insert into ART (ID, NOMBRE) values (1, 'uno')"));
+    for (const char* text : { "select ID, ID from ART", "select NOMBRE, ID as \"nombre\" from ART" }) {
+        const QString sql = QString::fromLatin1(text);
+        for (int i = 0; i < 2; ++i) {
+            try {
+                VlQueryValue({ sql }, {}, connection.get());
+                ADD_FAILURE() << text;
+            } catch (const EDatabaseError& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("duplicado"))) << e.Message().toStdString();
+            }
+        }
+        TVlQueryCS query;
+        query.SetConnection(connection.get());
+        query.SetSQL(sql);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_THROW(query.Open(), EDatabaseError) << text;
+            EXPECT_EQ(0, query.FieldCount()) << text;
+        }
     }
 }
 
