@@ -155,14 +155,14 @@ void TVlQueryCS::Unprepare()
     kept_.clear();
 }
 
-std::vector<TVariant> TVlQueryCS::ParamValues() const
+const std::vector<TVariant>& TVlQueryCS::ParamValues()
 {
-    std::vector<TVariant> values;
+    paramValues_.clear();
     for (const int p : positions_) {
         const TParam& param = params_.Items(p);
-        values.push_back(param.Bound() ? param.Value() : TVariant::Null());
+        paramValues_.push_back(param.Bound() ? param.Value() : TVariant::Null());
     }
-    return values;
+    return paramValues_;
 }
 
 EVlDBQueryError VlQueryError(const TVlQueryCS& query, TVlOperation operation, const QString& message)
@@ -259,11 +259,10 @@ std::optional<TVariant> TVlQueryCS::FirstValue()
             return std::nullopt;
         return Fields(0).Value();
     }
-    std::vector<TVariant> row;
     bool found = false;
     try {
         statement_->Execute(ParamValues());
-        found = statement_->Fetch(row);
+        found = statement_->Fetch(firstRow_);
     } catch (const ESqlDriverError& e) {
         RaiseError(voSelect, e.Message());
     }
@@ -271,7 +270,9 @@ std::optional<TVariant> TVlQueryCS::FirstValue()
     if (!found)
         return std::nullopt;
     const TFieldDef& column = statement_->Columns().front();
-    return TField::Normalized(column.Name, column.DataType, column.Size, row.front());
+    TVariant value = TField::Normalized(column.Name, column.DataType, column.Size, firstRow_.front());
+    firstRow_.clear();
+    return value;
 }
 
 std::vector<TFieldDef> TVlQueryCS::OpenRows()

@@ -86,7 +86,8 @@ private:
     bool FetchRows(int maxRows, std::vector<std::vector<TVariant>>& rows) override;
     void CloseRows() override;
     void ApplyUpdate(TDeltaRecord& change) override;
-    std::vector<TVariant> ParamValues() const;
+    // The values by position, in a buffer kept between runs.
+    const std::vector<TVariant>& ParamValues();
     bool OpeningUnseen() const;
     bool ColumnsMakeFields();
     [[noreturn]] void RaiseError(TVlOperation operation, const QString& message);
@@ -102,6 +103,8 @@ private:
     // The statement whose columns were found to make fields (distinct,
     // present names); reset whenever the statement changes.
     const TSqlStatement* columnsMakeFields_ = nullptr;
+    std::vector<TVariant> paramValues_;
+    std::vector<TVariant> firstRow_;
     struct TKept {
         QString sql;
         std::unique_ptr<TSqlStatement> statement;
