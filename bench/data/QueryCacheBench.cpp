@@ -4,11 +4,11 @@
 //   query_cache_bench [lookups] [pairs]
 //   query_cache_bench --only cached|uncached|raw [lookups]
 //
-// With pairs, after one unmeasured run of each side, cache-on and raw runs
-// alternate that many times and each pair's ratio is printed with their
-// median: the machine's drift during the session moves both sides of a pair
-// alike. --only runs one side, once, so
-// an instruction counter sees nothing else.
+// With pairs, each pair runs the look-ups through the cache and raw in
+// alternating chunks of 500 (both attached at once, one warm look-up each
+// first), so the machine's drift and other work's time slices fall on both
+// sides alike; each pair's ratio is printed with their median. --only runs
+// one side, once, so an instruction counter sees nothing else.
 #include "data/sql/FirebirdDriver.h"
 #include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlQueryCS.h"
@@ -23,33 +23,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int kRows = 1000;
+constexpr int kChunk = 500;
 const char* const kLookup = "select NOMBRE from ART where ID = ?";
 
-double PerSecond(int count, const std::function<void(int)>& lookup)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < count; ++i)
-        lookup(i % kRows + 1);
-    return count / (timer.nsecsElapsed() / 1e9);
-}
+class TLayerLookup {
+public:
+    TLayerLookup(const QString& path, bool cached)
+    {
+        VlConfigureInterBase(&connection_);
+        VlSetConnectionParam(&connection_, QStringLiteral("Database"), path);
+        connection_.Open();
+        connection_.QueryCache().SetEnabled(cached);
+    }
+    void operator()(int id) { VlQueryValue(sql_, { id }, &connection_); }
 
-double Layer(const QString& path, int count, bool cached)
-{
-    TVlConnectionCS connection;
-    VlConfigureInterBase(&connection);
-    VlSetConnectionParam(&connection, QStringLiteral("Database"), path);
-    connection.Open();
-    connection.QueryCache().SetEnabled(cached);
-    const QStringList sql = { QStringLiteral("select NOMBRE from ART where ID = :ID") };
-    return PerSecond(count, [&](int id) { VlQueryValue(sql, { id }, &connection); });
-}
+private:
+    TVlConnectionCS connection_;
+    const QStringList sql_ = { QStringLiteral("select NOMBRE from ART where ID = :ID") };
+};
 
 void Check(const ISC_STATUS* status)
 {
@@ -59,49 +55,115 @@ void Check(const ISC_STATUS* status)
     }
 }
 
+class TRawLookup {
+public:
+    explicit TRawLookup(const QString& path)
+    {
+        const QByteArray file = path.toLocal8Bit();
+        char dpb[] = { isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A' };
+        isc_attach_database(status_, short(file.size()), file.constData(), &db_, sizeof dpb, dpb);
+        Check(status_);
+        isc_start_transaction(status_, &tr_, 1, &db_, 0, nullptr);
+        Check(status_);
+        isc_dsql_allocate_statement(status_, &db_, &stmt_);
+        Check(status_);
+        auto* out = reinterpret_cast<XSQLDA*>(outStorage_);
+        auto* in = reinterpret_cast<XSQLDA*>(inStorage_);
+        out->version = in->version = SQLDA_VERSION1;
+        out->sqln = in->sqln = 1;
+        isc_dsql_prepare(status_, &tr_, &stmt_, 0, kLookup, SQL_DIALECT_V6, out);
+        Check(status_);
+        isc_dsql_describe_bind(status_, &stmt_, SQL_DIALECT_V6, in);
+        Check(status_);
+        out->sqlvar[0].sqldata = name_;
+        out->sqlvar[0].sqlind = &nameNull_;
+        in->sqlvar[0].sqltype = SQL_LONG;
+        in->sqlvar[0].sqllen = sizeof key_;
+        in->sqlvar[0].sqldata = reinterpret_cast<char*>(&key_);
+    }
+    ~TRawLookup()
+    {
+        isc_dsql_free_statement(status_, &stmt_, DSQL_drop);
+        isc_commit_transaction(status_, &tr_);
+        isc_detach_database(status_, &db_);
+    }
+    TRawLookup(const TRawLookup&) = delete;
+    TRawLookup& operator=(const TRawLookup&) = delete;
+
+    void operator()(int id)
+    {
+        key_ = id;
+        isc_dsql_execute(status_, &tr_, &stmt_, SQL_DIALECT_V6, reinterpret_cast<XSQLDA*>(inStorage_));
+        Check(status_);
+        isc_dsql_fetch(status_, &stmt_, SQL_DIALECT_V6, reinterpret_cast<XSQLDA*>(outStorage_));
+        isc_dsql_free_statement(status_, &stmt_, DSQL_close);
+    }
+
+private:
+    ISC_STATUS_ARRAY status_ = {};
+    isc_db_handle db_ = 0;
+    isc_tr_handle tr_ = 0;
+    isc_stmt_handle stmt_ = 0;
+    alignas(XSQLDA) char outStorage_[XSQLDA_LENGTH(1)] = {};
+    alignas(XSQLDA) char inStorage_[XSQLDA_LENGTH(1)] = {};
+    char name_[64] = {};
+    short nameNull_ = 0;
+    ISC_LONG key_ = 0;
+};
+
+// Nanoseconds for look-ups `from` to `from + count`.
+template <typename TLookup>
+qint64 Time(TLookup& lookup, int from, int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = from; i < from + count; ++i)
+        lookup(i % kRows + 1);
+    return timer.nsecsElapsed();
+}
+
+template <typename TLookup>
+double PerSecond(TLookup& lookup, int count)
+{
+    return count / (Time(lookup, 0, count) / 1e9);
+}
+
+double Layer(const QString& path, int count, bool cached)
+{
+    TLayerLookup lookup(path, cached);
+    return PerSecond(lookup, count);
+}
+
 double Raw(const QString& path, int count)
 {
-    ISC_STATUS_ARRAY status;
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    isc_stmt_handle stmt = 0;
-    const QByteArray file = path.toLocal8Bit();
-    char dpb[] = { isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A' };
-    isc_attach_database(status, short(file.size()), file.constData(), &db, sizeof dpb, dpb);
-    Check(status);
-    isc_start_transaction(status, &tr, 1, &db, 0, nullptr);
-    Check(status);
-    isc_dsql_allocate_statement(status, &db, &stmt);
-    Check(status);
-    alignas(XSQLDA) char outStorage[XSQLDA_LENGTH(1)] = {};
-    alignas(XSQLDA) char inStorage[XSQLDA_LENGTH(1)] = {};
-    auto* out = reinterpret_cast<XSQLDA*>(outStorage);
-    auto* in = reinterpret_cast<XSQLDA*>(inStorage);
-    out->version = in->version = SQLDA_VERSION1;
-    out->sqln = in->sqln = 1;
-    isc_dsql_prepare(status, &tr, &stmt, 0, kLookup, SQL_DIALECT_V6, out);
-    Check(status);
-    isc_dsql_describe_bind(status, &stmt, SQL_DIALECT_V6, in);
-    Check(status);
-    char name[64];
-    short nameNull = 0;
-    out->sqlvar[0].sqldata = name;
-    out->sqlvar[0].sqlind = &nameNull;
-    ISC_LONG key = 0;
-    in->sqlvar[0].sqltype = SQL_LONG;
-    in->sqlvar[0].sqllen = sizeof key;
-    in->sqlvar[0].sqldata = reinterpret_cast<char*>(&key);
-    const double rate = PerSecond(count, [&](int id) {
-        key = id;
-        isc_dsql_execute(status, &tr, &stmt, SQL_DIALECT_V6, in);
-        Check(status);
-        isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, out);
-        isc_dsql_free_statement(status, &stmt, DSQL_close);
-    });
-    isc_dsql_free_statement(status, &stmt, DSQL_drop);
-    isc_commit_transaction(status, &tr);
-    isc_detach_database(status, &db);
-    return rate;
+    TRawLookup lookup(path);
+    return PerSecond(lookup, count);
+}
+
+struct TPair {
+    double cached = 0;
+    double raw = 0;
+};
+
+TPair Paired(const QString& path, int count)
+{
+    TLayerLookup cached(path, true);
+    TRawLookup raw(path);
+    cached(1);
+    raw(1);
+    qint64 cachedNs = 0;
+    qint64 rawNs = 0;
+    for (int from = 0, chunk = 0; from < count; from += kChunk, ++chunk) {
+        const int n = std::min(kChunk, count - from);
+        if (chunk % 2) {
+            rawNs += Time(raw, from, n);
+            cachedNs += Time(cached, from, n);
+        } else {
+            cachedNs += Time(cached, from, n);
+            rawNs += Time(raw, from, n);
+        }
+    }
+    return { count / (cachedNs / 1e9), count / (rawNs / 1e9) };
 }
 
 double Median(std::vector<double> values)
@@ -148,23 +210,12 @@ int main(int argc, char** argv)
     }
     std::printf("%d look-ups by key, embedded Firebird, %d rows\n\n", count, kRows);
     if (pairs > 0) {
-        // Neither side pays the engine's first warming up, and each pair
-        // swaps which side runs first.
-        Layer(path, count, true);
-        Raw(path, count);
         std::vector<double> ratios;
         for (int i = 0; i < pairs; ++i) {
-            double cached = 0;
-            double raw = 0;
-            if (i % 2) {
-                raw = Raw(path, count);
-                cached = Layer(path, count, true);
-            } else {
-                cached = Layer(path, count, true);
-                raw = Raw(path, count);
-            }
-            ratios.push_back(cached / raw);
-            std::printf("pair %d: cache on %10.0f /s, raw %10.0f /s, ratio %.2f\n", i + 1, cached, raw, ratios.back());
+            const TPair pair = Paired(path, count);
+            ratios.push_back(pair.cached / pair.raw);
+            std::printf("pair %d: cache on %10.0f /s, raw %10.0f /s, ratio %.2f\n", i + 1, pair.cached, pair.raw,
+                ratios.back());
         }
         std::printf("\ncache on / raw, median of %d pairs: %.2f\n", pairs, Median(ratios));
         return 0;

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -405,7 +406,9 @@ void VlBindValue(TParam& param, const TVariant& value, bool booleansAsText, bool
     }
 }
 
-void VlBindValues(TVlQueryCS& query, const std::vector<TVariant>& values)
+namespace {
+
+void BindValues(TVlQueryCS& query, std::span<const TVariant> values)
 {
     query.Close();
     if (query.Params().Count() < int(values.size()))
@@ -416,6 +419,13 @@ void VlBindValues(TVlQueryCS& query, const std::vector<TVariant>& values)
     query.Prepare();
     for (size_t i = 0; i < values.size(); ++i)
         VlBindValue(query.Params().Items(int(i)), values[i], true, true);
+}
+
+} // namespace
+
+void VlBindValues(TVlQueryCS& query, const std::vector<TVariant>& values)
+{
+    BindValues(query, values);
 }
 
 TVlQueryCS* VlQueryOpen(const QStringList& sql, const std::vector<TVariant>& values, TVlConnectionCS* connection)
@@ -431,13 +441,15 @@ TVlQueryCS* VlQueryOpen(const QStringList& sql, const std::vector<TVariant>& val
     return query;
 }
 
-QString VlQueryValue(const QStringList& sql, const std::vector<TVariant>& values, TVlConnectionCS* connection,
+namespace {
+
+QString QueryValue(const QStringList& sql, std::span<const TVariant> values, TVlConnectionCS* connection,
     const QString& nullDefault, const QString& noRowDefault)
 {
     TVlQueryCS* query = QueryCreate(sql, connection, true);
     QString result;
     try {
-        VlBindValues(*query, values);
+        BindValues(*query, values);
         const std::optional<TVariant> value = query->FirstValue();
         if (!value)
             result = noRowDefault;
@@ -451,6 +463,20 @@ QString VlQueryValue(const QStringList& sql, const std::vector<TVariant>& values
     }
     VlQueryRelease(query);
     return result;
+}
+
+} // namespace
+
+QString VlQueryValue(const QStringList& sql, const std::vector<TVariant>& values, TVlConnectionCS* connection,
+    const QString& nullDefault, const QString& noRowDefault)
+{
+    return QueryValue(sql, values, connection, nullDefault, noRowDefault);
+}
+
+QString VlQueryValue(const QStringList& sql, std::initializer_list<TVariant> values, TVlConnectionCS* connection,
+    const QString& nullDefault, const QString& noRowDefault)
+{
+    return QueryValue(sql, std::span<const TVariant>(values.begin(), values.size()), connection, nullDefault, noRowDefault);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -154,6 +155,9 @@ TFieldType VlParamTypeFromName(const TParam& param, bool timestamps, bool boolea
 
 TVlQueryCS* VlQueryOpen(const QStringList& sql, const std::vector<TVariant>& values, TVlConnectionCS* connection = nullptr);
 QString VlQueryValue(const QStringList& sql, const std::vector<TVariant>& values, TVlConnectionCS* connection = nullptr,
+    const QString& nullDefault = QString(), const QString& noRowDefault = QString());
+// The same for values written in place ({ id }), without copying them.
+QString VlQueryValue(const QStringList& sql, std::initializer_list<TVariant> values, TVlConnectionCS* connection = nullptr,
     const QString& nullDefault = QString(), const QString& noRowDefault = QString());
 
 QString VlCountSQL(const QString& selectSql, const QString& countExpression = QString());
