@@ -234,7 +234,8 @@ bool TVlQueryCS::OpeningUnseen() const
         && IndexFieldNames().isEmpty() && !MasterSource() && !HasDataSources();
 }
 
-// Default fields need a name each, no two alike (as field names compare).
+// Default fields need some columns, no two of one name (as field names
+// compare).
 bool TVlQueryCS::ColumnsMakeFields()
 {
     if (columnsMakeFields_ == statement_.get())

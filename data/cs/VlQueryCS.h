@@ -101,8 +101,8 @@ private:
     TParams params_;
     std::unique_ptr<TSqlStatement> statement_;
     int generation_ = 0;
-    // The statement whose columns were found to make fields (distinct,
-    // present names); reset whenever the statement changes.
+    // The statement whose columns were found to make default fields (some
+    // columns, no two of one name); reset whenever the statement changes.
     const TSqlStatement* columnsMakeFields_ = nullptr;
     std::vector<TVariant> paramValues_;
     std::vector<TVariant> firstRow_;
