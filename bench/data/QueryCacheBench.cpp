@@ -5,10 +5,12 @@
 //   query_cache_bench --only cached|uncached|raw [lookups]
 //
 // With pairs, each pair runs the look-ups through the cache and raw in
-// alternating chunks of 500 (both attached at once, one warm look-up each
-// first), so the machine's drift and other work's time slices fall on both
-// sides alike; each pair's ratio is printed with their median. --only runs
-// one side, once, so an instruction counter sees nothing else.
+// alternating chunks of 100 (both attached at once, one warm look-up each
+// first), so the machine's drift falls on both sides alike; each pair's
+// ratios are printed with their medians: of wall time, and of this thread's
+// processor time, which time slices lost to other work on a loaded machine
+// do not swell. --only runs one side, once, so an instruction counter sees
+// nothing else.
 #include "data/sql/FirebirdDriver.h"
 #include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlQueryCS.h"
@@ -23,12 +25,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 constexpr int kRows = 1000;
-constexpr int kChunk = 500;
+constexpr int kChunk = 100;
 const char* const kLookup = "select NOMBRE from ART where ID = ?";
 
 class TLayerLookup {
@@ -111,21 +114,37 @@ private:
     ISC_LONG key_ = 0;
 };
 
-// Nanoseconds for look-ups `from` to `from + count`.
+qint64 ThreadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+struct TSpent {
+    qint64 wallNs = 0;
+    qint64 cpuNs = 0;
+};
+
+// Adds the time of look-ups `from` to `from + count`.
 template <typename TLookup>
-qint64 Time(TLookup& lookup, int from, int count)
+void Time(TLookup& lookup, int from, int count, TSpent& spent)
 {
     QElapsedTimer timer;
+    const qint64 cpu = ThreadCpuNs();
     timer.start();
     for (int i = from; i < from + count; ++i)
         lookup(i % kRows + 1);
-    return timer.nsecsElapsed();
+    spent.wallNs += timer.nsecsElapsed();
+    spent.cpuNs += ThreadCpuNs() - cpu;
 }
 
 template <typename TLookup>
 double PerSecond(TLookup& lookup, int count)
 {
-    return count / (Time(lookup, 0, count) / 1e9);
+    TSpent spent;
+    Time(lookup, 0, count, spent);
+    return count / (spent.wallNs / 1e9);
 }
 
 double Layer(const QString& path, int count, bool cached)
@@ -141,8 +160,8 @@ double Raw(const QString& path, int count)
 }
 
 struct TPair {
-    double cached = 0;
-    double raw = 0;
+    TSpent cached;
+    TSpent raw;
 };
 
 TPair Paired(const QString& path, int count)
@@ -151,19 +170,18 @@ TPair Paired(const QString& path, int count)
     TRawLookup raw(path);
     cached(1);
     raw(1);
-    qint64 cachedNs = 0;
-    qint64 rawNs = 0;
+    TPair pair;
     for (int from = 0, chunk = 0; from < count; from += kChunk, ++chunk) {
         const int n = std::min(kChunk, count - from);
         if (chunk % 2) {
-            rawNs += Time(raw, from, n);
-            cachedNs += Time(cached, from, n);
+            Time(raw, from, n, pair.raw);
+            Time(cached, from, n, pair.cached);
         } else {
-            cachedNs += Time(cached, from, n);
-            rawNs += Time(raw, from, n);
+            Time(cached, from, n, pair.cached);
+            Time(raw, from, n, pair.raw);
         }
     }
-    return { count / (cachedNs / 1e9), count / (rawNs / 1e9) };
+    return pair;
 }
 
 double Median(std::vector<double> values)
@@ -210,14 +228,18 @@ int main(int argc, char** argv)
     }
     std::printf("%d look-ups by key, embedded Firebird, %d rows\n\n", count, kRows);
     if (pairs > 0) {
-        std::vector<double> ratios;
+        std::vector<double> wall;
+        std::vector<double> cpu;
         for (int i = 0; i < pairs; ++i) {
             const TPair pair = Paired(path, count);
-            ratios.push_back(pair.cached / pair.raw);
-            std::printf("pair %d: cache on %10.0f /s, raw %10.0f /s, ratio %.2f\n", i + 1, pair.cached, pair.raw,
-                ratios.back());
+            // Rates' ratio: the raw side's time over the cached side's.
+            wall.push_back(double(pair.raw.wallNs) / double(pair.cached.wallNs));
+            cpu.push_back(double(pair.raw.cpuNs) / double(pair.cached.cpuNs));
+            std::printf("pair %d: cache on %10.0f /s, raw %10.0f /s, ratio %.2f; processor time ratio %.2f\n", i + 1,
+                count / (pair.cached.wallNs / 1e9), count / (pair.raw.wallNs / 1e9), wall.back(), cpu.back());
         }
-        std::printf("\ncache on / raw, median of %d pairs: %.2f\n", pairs, Median(ratios));
+        std::printf("\ncache on / raw, median of %d pairs: %.2f (wall), %.2f (processor time)\n", pairs, Median(wall),
+            Median(cpu));
         return 0;
     }
     std::printf("%-36s %12.0f /s\n", "layer, query cache on", Layer(path, count, true));
