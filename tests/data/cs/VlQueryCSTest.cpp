@@ -365,9 +365,15 @@ TEST(VlQueryCS, QueryValueThatWritesIsCommitted)
     auto connection = Connect(db);
     auto watcher = Connect(db);
     const QStringList count = { QStringLiteral("select count(*) from LOG") };
-    for (int i = 1; i <= 3; ++i) {
-        EXPECT_EQ(QString::number(i), VlQueryValue({ QStringLiteral("select LOGGED(:N) from rdb$database") }, { i }, connection.get()));
-        EXPECT_EQ(QString::number(i), VlQueryValue(count, {}, watcher.get()));
+    int logged = 0;
+    // Through the cache, and with queries made and freed for each look-up.
+    for (const bool cached : { true, false }) {
+        connection->QueryCache().SetEnabled(cached);
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(QString::number(i),
+                VlQueryValue({ QStringLiteral("select LOGGED(:N) from rdb$database") }, { i }, connection.get()));
+            EXPECT_EQ(QString::number(++logged), VlQueryValue(count, {}, watcher.get())) << cached;
+        }
     }
 }
 
