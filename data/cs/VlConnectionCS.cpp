@@ -62,7 +62,8 @@ void TVlQueryCache::SetEnabled(bool v)
 
 TVlQueryCS* TVlQueryCache::Acquire(const QStringList& sql, bool paramCheck, TVlConnectionCS* connection)
 {
-    const QString text = sql.join(QStringLiteral("\r\n"));
+    // Most texts are one line: shared, not copied.
+    const QString text = sql.size() == 1 ? sql.front() : sql.join(QStringLiteral("\r\n"));
     connection_.NoticeLostConnection();
     if (!enabled_ || connection != &connection_) {
         auto query = NewQuery(QStringLiteral("Query"), connection, paramCheck, text);

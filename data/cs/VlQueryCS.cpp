@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -84,6 +85,7 @@ void TVlQueryCS::SetSQL(const QString& sql)
     Close();
     const bool keepPrevious = keepCount_ > 0 && Prepared();
     TKept previous { positionalSql_, std::move(statement_), generation_ };
+    columnsMakeFields_ = nullptr;
     sql_ = sql;
     if (paramCheck_) {
         positionalSql_ = params_.ParseSQL(sql_, &positions_);
@@ -133,6 +135,7 @@ void TVlQueryCS::Prepare()
         return;
     Close();
     statement_.reset();
+    columnsMakeFields_ = nullptr;
     if (!connection_)
         RaiseVlException(QStringLiteral("QueryCreate: falta por configurar la conexión"));
     if (!connection_->Connected())
@@ -149,17 +152,18 @@ void TVlQueryCS::Unprepare()
 {
     Close();
     statement_.reset();
+    columnsMakeFields_ = nullptr;
     kept_.clear();
 }
 
-std::vector<TVariant> TVlQueryCS::ParamValues() const
+const std::vector<TVariant>& TVlQueryCS::ParamValues()
 {
-    std::vector<TVariant> values;
+    paramValues_.clear();
     for (const int p : positions_) {
         const TParam& param = params_.Items(p);
-        values.push_back(param.Bound() ? param.Value() : TVariant::Null());
+        paramValues_.push_back(param.Bound() ? param.Value() : TVariant::Null());
     }
-    return values;
+    return paramValues_;
 }
 
 EVlDBQueryError VlQueryError(const TVlQueryCS& query, TVlOperation operation, const QString& message)
@@ -221,6 +225,56 @@ void TVlQueryCS::SetActive(bool v)
     } catch (const ESqlDriverError& e) {
         RaiseError(voSelect, e.Message());
     }
+}
+
+bool TVlQueryCS::OpeningUnseen() const
+{
+    return FieldCount() == 0 && Provider() == static_cast<const TDataProvider*>(this) && !BeforeOpen() && !AfterOpen()
+        && !BeforeScroll() && !AfterScroll() && !BeforeClose() && !AfterClose() && !Filtered()
+        && IndexFieldNames().isEmpty() && !MasterSource() && !HasDataSources();
+}
+
+// Default fields need some columns, no two of one name (as field names
+// compare).
+bool TVlQueryCS::ColumnsMakeFields()
+{
+    if (columnsMakeFields_ == statement_.get())
+        return true;
+    const std::vector<TFieldDef>& columns = statement_->Columns();
+    if (columns.empty())
+        return false;
+    for (size_t i = 0; i < columns.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (columns[i].Name.compare(columns[j].Name, Qt::CaseInsensitive) == 0)
+                return false;
+    columnsMakeFields_ = statement_.get();
+    return true;
+}
+
+std::optional<TVariant> TVlQueryCS::FirstValue()
+{
+    Close();
+    Prepare();
+    if (!OpeningUnseen() || !statement_->IsSelect() || !ColumnsMakeFields()) {
+        Open();
+        if (IsEmpty())
+            return std::nullopt;
+        return Fields(0).Value();
+    }
+    bool found = false;
+    try {
+        statement_->Execute(ParamValues());
+        found = statement_->Fetch(firstRow_);
+    } catch (const ESqlDriverError& e) {
+        RaiseError(voSelect, e.Message());
+    }
+    CloseRows();
+    if (!found)
+        return std::nullopt;
+    const TFieldDef& column = statement_->Columns().front();
+    TVariant value = TField::Normalized(column.Name, column.DataType, column.Size, firstRow_.front());
+    firstRow_.clear();
+    return value;
 }
 
 std::vector<TFieldDef> TVlQueryCS::OpenRows()
@@ -353,7 +407,9 @@ void VlBindValue(TParam& param, const TVariant& value, bool booleansAsText, bool
     }
 }
 
-void VlBindValues(TVlQueryCS& query, const std::vector<TVariant>& values)
+namespace {
+
+void BindValues(TVlQueryCS& query, std::span<const TVariant> values)
 {
     query.Close();
     if (query.Params().Count() < int(values.size()))
@@ -364,6 +420,13 @@ void VlBindValues(TVlQueryCS& query, const std::vector<TVariant>& values)
     query.Prepare();
     for (size_t i = 0; i < values.size(); ++i)
         VlBindValue(query.Params().Items(int(i)), values[i], true, true);
+}
+
+} // namespace
+
+void VlBindValues(TVlQueryCS& query, const std::vector<TVariant>& values)
+{
+    BindValues(query, values);
 }
 
 TVlQueryCS* VlQueryOpen(const QStringList& sql, const std::vector<TVariant>& values, TVlConnectionCS* connection)
@@ -379,24 +442,42 @@ TVlQueryCS* VlQueryOpen(const QStringList& sql, const std::vector<TVariant>& val
     return query;
 }
 
-QString VlQueryValue(const QStringList& sql, const std::vector<TVariant>& values, TVlConnectionCS* connection,
+namespace {
+
+QString QueryValue(const QStringList& sql, std::span<const TVariant> values, TVlConnectionCS* connection,
     const QString& nullDefault, const QString& noRowDefault)
 {
-    TVlQueryCS* query = VlQueryOpen(sql, values, connection);
+    TVlQueryCS* query = QueryCreate(sql, connection, true);
     QString result;
     try {
-        if (query->IsEmpty())
+        BindValues(*query, values);
+        const std::optional<TVariant> value = query->FirstValue();
+        if (!value)
             result = noRowDefault;
-        else if (query->Fields(0).IsNull())
+        else if (value->IsEmpty())
             result = nullDefault;
         else
-            result = query->Fields(0).AsString();
+            result = value->ToString();
     } catch (...) {
         VlQueryRelease(query);
         throw;
     }
     VlQueryRelease(query);
     return result;
+}
+
+} // namespace
+
+QString VlQueryValue(const QStringList& sql, const std::vector<TVariant>& values, TVlConnectionCS* connection,
+    const QString& nullDefault, const QString& noRowDefault)
+{
+    return QueryValue(sql, values, connection, nullDefault, noRowDefault);
+}
+
+QString VlQueryValue(const QStringList& sql, std::initializer_list<TVariant> values, TVlConnectionCS* connection,
+    const QString& nullDefault, const QString& noRowDefault)
+{
+    return QueryValue(sql, std::span<const TVariant>(values.begin(), values.size()), connection, nullDefault, noRowDefault);
 }
 
 namespace {

@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TSqlStatement;
@@ -57,6 +59,13 @@ public:
     // Deadlocks and update conflicts are retried for up to 10 seconds.
     int ExecSQL(bool direct = false);
     void SetActive(bool v) override;
+    // The first column of the first row as Fields(0) holds it once open
+    // (null when it is null); nothing when there is no row. Reads only
+    // that row, straight from the statement, unless something would see
+    // the opening (fields of its own, open, close or scroll handlers, a
+    // filter, an index, a master, data sources) or the columns would not
+    // make fields: then the query is opened, and VlQueryRelease closes it.
+    std::optional<TVariant> FirstValue();
 
     // Non-zero while the query belongs to a connection's cache: the use
     // number of its last acquisition.
@@ -78,7 +87,10 @@ private:
     bool FetchRows(int maxRows, std::vector<std::vector<TVariant>>& rows) override;
     void CloseRows() override;
     void ApplyUpdate(TDeltaRecord& change) override;
-    std::vector<TVariant> ParamValues() const;
+    // The values by position, in a buffer kept between runs.
+    const std::vector<TVariant>& ParamValues();
+    bool OpeningUnseen() const;
+    bool ColumnsMakeFields();
     [[noreturn]] void RaiseError(TVlOperation operation, const QString& message);
 
     TVlConnectionCS* connection_ = nullptr;
@@ -89,6 +101,11 @@ private:
     TParams params_;
     std::unique_ptr<TSqlStatement> statement_;
     int generation_ = 0;
+    // The statement whose columns were found to make default fields (some
+    // columns, no two of one name); reset whenever the statement changes.
+    const TSqlStatement* columnsMakeFields_ = nullptr;
+    std::vector<TVariant> paramValues_;
+    std::vector<TVariant> firstRow_;
     struct TKept {
         QString sql;
         std::unique_ptr<TSqlStatement> statement;
@@ -138,6 +155,9 @@ TFieldType VlParamTypeFromName(const TParam& param, bool timestamps, bool boolea
 
 TVlQueryCS* VlQueryOpen(const QStringList& sql, const std::vector<TVariant>& values, TVlConnectionCS* connection = nullptr);
 QString VlQueryValue(const QStringList& sql, const std::vector<TVariant>& values, TVlConnectionCS* connection = nullptr,
+    const QString& nullDefault = QString(), const QString& noRowDefault = QString());
+// The same for values written in place ({ id }), without copying them.
+QString VlQueryValue(const QStringList& sql, std::initializer_list<TVariant> values, TVlConnectionCS* connection = nullptr,
     const QString& nullDefault = QString(), const QString& noRowDefault = QString());
 
 QString VlCountSQL(const QString& selectSql, const QString& countExpression = QString());

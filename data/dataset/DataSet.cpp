@@ -120,11 +120,13 @@ void TDataSet::MoveField(TField& field, int index)
 
 void TDataSet::CreateDefaultFields()
 {
+    // Marked first, so a failure part way (two columns of one name) leaves
+    // no field behind that the next opening would take as the dataset's own.
+    defaultFields_ = true;
     for (const TFieldDef& def : fieldDefs_) {
         TField& f = AddField(def.Name, def.DataType, def.Size, fkData);
         f.SetRequired(def.Required);
     }
-    defaultFields_ = true;
 }
 
 void TDataSet::NumberFields()

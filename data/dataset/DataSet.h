@@ -200,6 +200,8 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
+    // Some data source shows this dataset (and hears it open and scroll).
+    bool HasDataSources() const { return !sources_.empty(); }
 
     // The record buffer window the data links read.
     int BufferCount() const { return bufferCount_; }

@@ -246,21 +246,26 @@ void TField::SetText(const QString& text)
 
 TVariant TField::Normalized(const TVariant& v) const
 {
+    return Normalized(name_, type_, size_, v);
+}
+
+TVariant TField::Normalized(const QString& name, TFieldType type, int size, const TVariant& v)
+{
     if (v.IsEmpty())
         return TVariant::Null();
-    switch (FieldStorageKind(type_)) {
+    switch (FieldStorageKind(type)) {
     case TVarKind::String: {
         QString s = v.ToString();
-        if (size_ > 0 && (type_ == ftString || type_ == ftFixedChar || type_ == ftWideString) && s.size() > size_)
-            s.truncate(size_);
+        if (size > 0 && (type == ftString || type == ftFixedChar || type == ftWideString) && s.size() > size)
+            s.truncate(size);
         return s;
     }
     case TVarKind::Integer: {
         const std::int64_t value = v.ToInt();
-        if (!FitsIntegerType(type_, value))
+        if (!FitsIntegerType(type, value))
             throw EConvertError(QStringLiteral("El valor %1 no cabe en el campo '%2' (%3)")
                                     .arg(value)
-                                    .arg(name_, FieldTypeName(type_)));
+                                    .arg(name, FieldTypeName(type)));
         return TVariant(value);
     }
     case TVarKind::Boolean:

@@ -141,6 +141,8 @@ public:
     // and dates parsed from texts (raises EConvertError, as it does for a
     // number outside the 16 or 32 bits of a SmallInt, Word or Integer).
     TVariant Normalized(const TVariant& v) const;
+    // The same for a field of that name, type and size that need not exist.
+    static TVariant Normalized(const QString& name, TFieldType type, int size, const TVariant& v);
 
     // For TLifeRef<TField>: references read null once the field is freed
     // (default fields are freed when their dataset closes).

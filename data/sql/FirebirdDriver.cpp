@@ -733,15 +733,15 @@ TVariant TFbStatement::ReadColumn(const XSQLVAR& v)
     case SQL_TYPE_DATE: { ISC_DATE d; return TDateNumber { FromFbDate(get(d)) }; }
     case SQL_TYPE_TIME: { ISC_TIME t; return TDateNumber { get(t) / kTicksPerDay }; }
     case SQL_TIMESTAMP: { ISC_TIMESTAMP ts; return TDateNumber { FromFbTimestamp(get(ts)) }; }
-    case SQL_TEXT: {
-        const QByteArray bytes(data, v.sqllen);
-        return IsTextCharSet(v.sqlsubtype) ? TVariant(owner_->charSet.Decode(bytes)) : TVariant(bytes);
-    }
+    case SQL_TEXT:
+        // Texts are decoded from the buffer itself; only bytes are copied.
+        return IsTextCharSet(v.sqlsubtype) ? TVariant(owner_->charSet.Decode(QByteArray::fromRawData(data, v.sqllen)))
+                                           : TVariant(QByteArray(data, v.sqllen));
     case SQL_VARYING: {
         short length;
         std::memcpy(&length, data, sizeof length);
-        const QByteArray bytes(data + 2, length);
-        return IsTextCharSet(v.sqlsubtype) ? TVariant(owner_->charSet.Decode(bytes)) : TVariant(bytes);
+        return IsTextCharSet(v.sqlsubtype) ? TVariant(owner_->charSet.Decode(QByteArray::fromRawData(data + 2, length)))
+                                           : TVariant(QByteArray(data + 2, length));
     }
     case SQL_BLOB: {
         ISC_QUAD id;

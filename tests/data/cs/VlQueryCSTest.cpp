@@ -3,8 +3,10 @@
 #include "data/cs/VlConnectionCS.h"
 #include "data/cs/VlDBError.h"
 #include "data/cs/VlQueryCS.h"
+#include "data/dataset/DataSource.h"
 #include "framework/core/Exceptions.h"
 #include "tests/common/FirebirdTestSupport.h"
+#include "tests/common/RestoreOnExit.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,226 @@ TEST(VlQueryCS, QueryValueDefaults)
     const QStringList sql = { QStringLiteral("select NOMBRE from ART where ID = :ID") };
     EXPECT_EQ(QStringLiteral("nulo"), VlQueryValue(sql, { 1 }, connection.get(), QStringLiteral("nulo"), QStringLiteral("nada")));
     EXPECT_EQ(QStringLiteral("nada"), VlQueryValue(sql, { 2 }, connection.get(), QStringLiteral("nulo"), QStringLiteral("nada")));
+}
+
+// A look-up reads the first row and gives its query back closed at once, so
+// the same cached query serves every following look-up.
+TEST(VlQueryCS, QueryValueReadsTheFirstRowAndGivesTheQueryBack)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    for (int i = 1; i <= 5; ++i)
+        Exec(*connection, QStringLiteral("insert into ART (ID, NOMBRE) values (:ID, :N)"), { i, QStringLiteral("n%1").arg(i) });
+    Exec(*connection, QStringLiteral("insert into ART (ID) values (6)"));
+    struct TCase {
+        const char* sql;
+        std::vector<TVariant> values;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        { "select NOMBRE from ART where ID >= :ID order by ID", { 2 }, "n2" },
+        { "select NOMBRE from ART where ID >= :ID order by ID", { 4 }, "n4" },
+        { "select NOMBRE from ART where ID >= :ID order by ID", { 6 }, "nulo" },
+        { "select NOMBRE from ART where ID >= :ID order by ID", { 7 }, "nada" },
+        { "select NOMBRE from ART where ID >= :ID order by ID desc", { 1 }, "nulo" },
+        { "select ID, NOMBRE from ART where ID <= :ID order by ID desc", { 3 }, "3" },
+        { "select NOMBRE, ID from ART where ID <= :ID order by ID desc", { 9 }, "nulo" },
+    };
+    const int cached = connection->QueryCache().Count();
+    const int hits = connection->QueryCache().Hits();
+    for (int round = 0; round < 50; ++round) {
+        for (const TCase& c : cases) {
+            EXPECT_EQ(QString::fromLatin1(c.expected),
+                VlQueryValue({ QString::fromLatin1(c.sql) }, c.values, connection.get(), QStringLiteral("nulo"),
+                    QStringLiteral("nada")))
+                << c.sql << " round " << round;
+        }
+    }
+    // A query left busy would have made the next look-up take another one.
+    EXPECT_EQ(cached + 4, connection->QueryCache().Count());
+    EXPECT_EQ(hits + 50 * 7 - 4, connection->QueryCache().Hits());
+    // Each look-up reads afresh.
+    Exec(*connection, QStringLiteral("delete from ART"));
+    EXPECT_EQ(QStringLiteral("nada"),
+        VlQueryValue({ QString::fromLatin1(cases[0].sql) }, { 1 }, connection.get(), QString(), QStringLiteral("nada")));
+}
+
+// Rows after the first are never read: the second row's division by zero
+// is not met by a look-up, while opening the query, which reads them all,
+// still meets it.
+TEST(VlQueryCS, QueryValueDoesNotReadTheRowsAfterTheFirst)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    Exec(*connection, QStringLiteral("insert into ART (ID) values (1)"));
+    Exec(*connection, QStringLiteral("insert into ART (ID) values (2)"));
+    const QStringList sql = { QStringLiteral("select 10 / (2 - ID) from ART where ID <= :ID order by ID") };
+    const int cached = connection->QueryCache().Count();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(QStringLiteral("10"), VlQueryValue(sql, { 2 }, connection.get()));
+    EXPECT_THROW(VlQueryOpen(sql, { 2 }, connection.get()), EDatabaseError);
+    EXPECT_EQ(QStringLiteral("10"), VlQueryValue(sql, { 2 }, connection.get()));
+    EXPECT_EQ(cached + 1, connection->QueryCache().Count());
+}
+
+// The first row's failure, and the execution's, are raised as the query's
+// error, and the query is given back for the next look-up.
+TEST(VlQueryCS, QueryValueRaisesTheFirstRowsError)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    Exec(*connection, QStringLiteral("insert into ART (ID, NOMBRE) values (1, 'uno')"));
+    Exec(*connection, QStringLiteral("insert into ART (ID, NOMBRE) values (2, 'dos')"));
+    const TScopedValue ownErrors(VlRaiseOwnErrors, true);
+    struct TCase {
+        const char* name;
+        const char* sql;
+        TVariant value;
+        const char* message;
+    };
+    const TCase cases[] = {
+        { "first row", "select NOMBRE || (10 / (ID - 1)) from ART where ID >= :ID order by ID", 1, "divide by zero" },
+        { "execution", "select NOMBRE from ART where ID = :ID", QStringLiteral("x"), "convertir" },
+    };
+    const int cached = connection->QueryCache().Count();
+    for (const TCase& c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        try {
+            VlQueryValue({ sql }, { c.value }, connection.get());
+            ADD_FAILURE() << c.name;
+        } catch (const EVlDBQueryError& e) {
+            EXPECT_EQ(voSelect, e.Operation()) << c.name;
+            EXPECT_EQ(sql, e.CommandText()) << c.name;
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.message), Qt::CaseInsensitive))
+                << c.name << ": " << e.Message().toStdString();
+        }
+        const QString next = VlQueryValue({ sql }, { 2 }, connection.get());
+        EXPECT_TRUE(next.startsWith(QStringLiteral("dos"))) << c.name << ": " << next.toStdString();
+    }
+    EXPECT_EQ(cached + 2, connection->QueryCache().Count());
+}
+
+// A select the read-only transaction refuses runs again where it may write,
+// and what it wrote is committed once the look-up is done.
+TEST(VlQueryCS, QueryValueThatWritesIsCommitted)
+{
+    TFbTestDatabase db(QStringLiteral("create table LOG (ID integer);;"
+                                      "create function LOGGED(N integer) returns integer as begin "
+                                      "insert into LOG values (:N); return N; end"));
+    auto connection = Connect(db);
+    auto watcher = Connect(db);
+    const QStringList count = { QStringLiteral("select count(*) from LOG") };
+    int logged = 0;
+    // Through the cache, and with queries made and freed for each look-up.
+    for (const bool cached : { true, false }) {
+        connection->QueryCache().SetEnabled(cached);
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(QString::number(i),
+                VlQueryValue({ QStringLiteral("select LOGGED(:N) from rdb$database") }, { i }, connection.get()));
+            EXPECT_EQ(QString::number(++logged), VlQueryValue(count, {}, watcher.get())) << cached;
+        }
+    }
+}
+
+// A look-up gives the text the first field shows once the query is open,
+// whatever the column's type.
+TEST(VlQueryCS, QueryValueIsTheFirstFieldsText)
+{
+    TFbTestDatabase db(QStringLiteral(
+        "create table V (ID integer not null primary key, S smallint, B bigint, N numeric(15,2), D double precision, "
+        "F date, H time, FH timestamp, C char(5), T varchar(20), M blob sub_type text, L boolean, X blob)"));
+    auto connection = Connect(db);
+    Exec(*connection, QStringLiteral("insert into V values (1, -7, 9000000000, 1234.5, 0.1, '2024-02-29', '13:45:07.1234', "
+                                     "'1999-12-31 23:59:59.9999', 'ab', 'Café ñ', 'línea', true, x'00ff')"));
+    Exec(*connection, QStringLiteral("insert into V (ID) values (2)"));
+    const QStringList columns = { "ID", "S", "B", "N", "D", "F", "H", "FH", "C", "T", "M", "L", "X", "T, ID", "ID, T",
+        "'x' || T", "T as \"t\", ID as \"id2\"" };
+    for (const QString& column : columns) {
+        for (const int id : { 1, 2 }) {
+            const QString sql = QStringLiteral("select %1 from V where ID = :ID").arg(column);
+            TVlQueryCS query;
+            query.SetConnection(connection.get());
+            query.SetSQL(sql);
+            query.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+            query.Open();
+            const QString expected = query.Fields(0).IsNull() ? QStringLiteral("<nulo>") : query.Fields(0).AsString();
+            query.Close();
+            EXPECT_EQ(expected, VlQueryValue({ sql }, { id }, connection.get(), QStringLiteral("<nulo>")))
+                << sql.toStdString() << " " << id;
+        }
+    }
+}
+
+// Whatever set on a cached query would see it open (fields of its own,
+// handlers, a filter, an index, a data source) keeps a look-up opening it.
+TEST(VlQueryCS, QueryValueOpensAQueryWhoseOpeningIsSeen)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    for (const auto& [id, name] : { std::pair { 1, "uno" }, { 2, "dos" }, { 3, "tres" } })
+        Exec(*connection, QStringLiteral("insert into ART (ID, NOMBRE) values (:ID, :N)"), { id, QString::fromLatin1(name) });
+    int heard = 0;
+    TDataSource source;
+    struct TCase {
+        const char* name;
+        std::function<void(TVlQueryCS&)> set;
+        const char* expected;
+        int heard;
+    };
+    const TCase cases[] = {
+        { "nothing set", [](TVlQueryCS&) {}, "uno", 0 },
+        { "field of its own", [](TVlQueryCS& q) { q.AddField(QStringLiteral("NOMBRE"), ftString, 2, fkData); }, "un", 0 },
+        { "filter", [](TVlQueryCS& q) { q.SetFilter(QStringLiteral("ID > 1")); q.SetFiltered(true); }, "dos", 0 },
+        { "index", [](TVlQueryCS& q) { q.SetIndexFieldNames(QStringLiteral("NOMBRE")); }, "dos", 0 },
+        { "before open", [&heard](TVlQueryCS& q) { q.SetBeforeOpen([&heard](TDataSet&) { ++heard; }); }, "uno", 1 },
+        { "after open", [&heard](TVlQueryCS& q) { q.SetAfterOpen([&heard](TDataSet&) { ++heard; }); }, "uno", 1 },
+        { "after scroll", [&heard](TVlQueryCS& q) { q.SetAfterScroll([&heard](TDataSet&) { ++heard; }); }, "uno", 1 },
+        { "before close", [&heard](TVlQueryCS& q) { q.SetBeforeClose([&heard](TDataSet&) { ++heard; }); }, "uno", 1 },
+        { "after close", [&heard](TVlQueryCS& q) { q.SetAfterClose([&heard](TDataSet&) { ++heard; }); }, "uno", 1 },
+        { "data source", [&](TVlQueryCS& q) {
+             source.SetDataSet(&q);
+             source.SetOnStateChange([&heard](TDataSource&) { ++heard; });
+         }, "uno", 2 },
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        // A text of its own per case, so each gets a fresh cached query.
+        const QStringList sql = { QStringLiteral("select NOMBRE, ID from ART order by ID /* %1 */").arg(++n) };
+        TVlQueryCS* query = QueryCreate(sql, connection.get());
+        c.set(*query);
+        VlQueryRelease(query);
+        heard = 0;
+        EXPECT_EQ(QString::fromLatin1(c.expected), VlQueryValue(sql, {}, connection.get())) << c.name;
+        EXPECT_EQ(c.heard, heard) << c.name;
+        source.SetDataSet(nullptr);
+    }
+}
+
+// Columns that cannot all make fields fail as opening the query does, and
+// every time: a failed opening leaves none of its fields behind.
+TEST(VlQueryCS, QueryValueOfColumnsWithTheSameName)
+{
+    TFbTestDatabase db(kArticles);
+    auto connection = Connect(db);
+    Exec(*connection, QStringLiteral("insert into ART (ID, NOMBRE) values (1, 'uno')"));
+    for (const char* text : { "select ID, ID from ART", "select NOMBRE, ID as \"nombre\" from ART" }) {
+        const QString sql = QString::fromLatin1(text);
+        for (int i = 0; i < 2; ++i) {
+            try {
+                VlQueryValue({ sql }, {}, connection.get());
+                ADD_FAILURE() << text;
+            } catch (const EDatabaseError& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("duplicado"))) << e.Message().toStdString();
+            }
+        }
+        TVlQueryCS query;
+        query.SetConnection(connection.get());
+        query.SetSQL(sql);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_THROW(query.Open(), EDatabaseError) << text;
+            EXPECT_EQ(0, query.FieldCount()) << text;
+        }
+    }
 }
 
 TEST(VlQueryCS, FailedOpenGivesTheQueryBack)
