@@ -10,7 +10,11 @@
 #include <QString>
 
 #include <deque>
+#include <memory>
+#include <unordered_map>
 #include <vector>
+
+struct TDirectPlan;
 
 enum TEvalToken : quint8 {
     tkEnd = 0,
@@ -142,6 +146,13 @@ public:
         return ScanSlow(from, limit, flags, scratch)->code;
     }
 
+    // The compiled plan of the block starting at `start`, read with `flags`
+    // (DirectBlock.h); empty until the block first runs.
+    std::shared_ptr<TDirectPlan>& BlockPlan(qint32 start, quint8 flags)
+    {
+        return plans_[static_cast<quint64>(start) * 4 + flags];
+    }
+
 private:
     // The end of the text at `limit`, where `next` would have started: only
     // the fields an end token is read for.
@@ -162,4 +173,5 @@ private:
     QString text_;
     std::vector<const TEvalTokenInfo*> slots_; // offset * 4 + flags
     std::deque<TEvalTokenInfo> tokens_;       // stable addresses
+    std::unordered_map<quint64, std::shared_ptr<TDirectPlan>> plans_;
 };
