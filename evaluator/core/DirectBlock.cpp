@@ -69,6 +69,8 @@ struct TDirectStatement {
 constexpr int kMaxHeight = 32;
 constexpr int kMaxNesting = 16;
 
+thread_local quint64 tDirectStatements = 0;
+
 } // namespace
 
 struct TDirectPlan {
@@ -592,6 +594,7 @@ bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, 
             break;
         }
         last = std::move(value);
+        ++tDirectStatements;
     }
     if (!rest) {
         result = std::move(last);
@@ -603,4 +606,9 @@ bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, 
         evaluator.resumeColumn_ = rest->column;
     }
     return false;
+}
+
+quint64 DirectStatementsRun()
+{
+    return tDirectStatements;
 }

@@ -30,3 +30,7 @@ struct TEvalResume {
 // when the reader must run the rest, after the evaluator was told where the
 // next nested run starts reading (unless that is the block's start).
 bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, qint32 limit, TEvalValue& result);
+
+// Statements run from plans on this thread so far: for tests that check the
+// plans are really used.
+quint64 DirectStatementsRun();
