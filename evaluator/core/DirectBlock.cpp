@@ -7,6 +7,7 @@
 #include "framework/core/SpanishLocale.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -68,6 +69,7 @@ struct TDirectStatement {
 // stays within a small, fixed stack.
 constexpr int kMaxHeight = 32;
 constexpr int kMaxNesting = 16;
+constexpr std::ptrdiff_t kReaderStackMargin = 256 * 1024;
 
 thread_local quint64 tDirectStatements = 0;
 
@@ -569,8 +571,11 @@ private:
 
 bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, qint32 limit, TEvalValue& result)
 {
-    // Near the end of the stack budget the reader raises what it raises.
-    if (EvalStackExhausted(evaluator.reading_->stackBase))
+    // Near the end of the stack budget the reader runs the block, so a run
+    // that is too deep fails exactly where it failed before: a block the
+    // plans cover takes the reader far less than this margin.
+    const char* base = evaluator.reading_->stackBase;
+    if (base - static_cast<const char*>(__builtin_frame_address(0)) > kEvalStackBudget - kReaderStackMargin)
         return false;
     const quint8 flags = evaluator.extendedMode_ ? sfExtended : 0;
     std::shared_ptr<TDirectPlan>& slot = source.BlockPlan(start, flags);

@@ -202,6 +202,8 @@ TEST(DirectBlock, EveryGuardFallsBackMidBlock)
         {"a host value after line breaks", "a = 0; @{a = a + 1;\n\n   b = [x] + a;\r\n [y]}", 1},
         {"a host value after a failed guard", "a = 0; @{a = a + 1;\n a = a / 0;\n [x]}", 1},
         {"a failing block of another text", "b = {n = n + 1;\n\n  n + 'x'}; Evalúa('n = 0; @b')", 1},
+        {"recursion to the end of the stack", "n = 0; m = 0; f = {m = m + 1; @{n = n + 1}; @f}; @f", 100},
+        {"recursion to the end of the stack through conditions", "n = 0; f = {si @{n = n + 1; n > 0} entonces {@f}}; @f", 100},
         {"an evaluated text", "n = 0; Evalúa(\"@{n = n + 1; n + 'x'}\")", 1},
     });
 }
