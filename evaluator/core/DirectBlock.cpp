@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -354,6 +355,20 @@ private:
     int growNode_ = -1;
 };
 
+// A value copy that skips the text and the counted reference when neither
+// side has one: numbers and logic values, most of what the plans move.
+[[gnu::always_inline]] inline void CopyValue(TEvalValue& to, const TEvalValue& from)
+{
+    if (from.Text.isNull() && !from.Ref && to.Text.isNull() && !to.Ref) {
+        to.ValueType = from.ValueType;
+        to.Logic = from.Logic;
+        to.Len = from.Len;
+        std::memcpy(&to.Start, &from.Start, sizeof to.Start);
+        return;
+    }
+    to = from;
+}
+
 bool WholeIndex(const TEvalValue& index, int count, int& at)
 {
     if (index.ValueType != TNumero || std::trunc(index.Number) != index.Number || index.Number < 1 || index.Number > count)
@@ -398,13 +413,13 @@ public:
         const TDirectNode& n = plan_.nodes[at];
         switch (n.op) {
         case doLiteral:
-            out = n.literal;
+            CopyValue(out, n.literal);
             return true;
         case doVariable: {
             const int found = variables_.IndexOfNormalized(n.key, n.lookup);
             if (found < 0)
                 return false;
-            out = variables_.Variable(found)->Value;
+            CopyValue(out, variables_.Variable(found)->Value);
             return true;
         }
         case doNegate:
@@ -547,7 +562,7 @@ public:
             TEvalVariable* variable = variables_.Variable(found);
             if (!(s.growsText ? Add(plan_.nodes[s.value], value, variable) : Eval(s.value, value)))
                 return false;
-            variable->Value = value;
+            CopyValue(variable->Value, value);
             return true;
         }
         case skSetItem: {
@@ -555,7 +570,7 @@ public:
             TEvalPtr<TEVObj> holder;
             if (!Eval(s.object, object) || !Item(s.index, s.key, s.lookup, object, holder) || !Eval(s.value, value))
                 return false;
-            holder->Value = value;
+            CopyValue(holder->Value, value);
             return true;
         }
         }
@@ -578,31 +593,31 @@ bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, 
     if (base - static_cast<const char*>(__builtin_frame_address(0)) > kEvalStackBudget - kReaderStackMargin)
         return false;
     const quint8 flags = evaluator.extendedMode_ ? sfExtended : 0;
-    std::shared_ptr<TDirectPlan>& slot = source.BlockPlan(start, flags);
-    if (!slot) {
+    const TDirectPlan* found = source.BlockPlan(start, flags);
+    if (!found) {
         auto plan = std::make_shared<TDirectPlan>();
         plan->limit = limit;
         plan->rest = TEvalResume{start, 1, 1};
         TPlanCompiler(source, start, limit, flags, *plan).Compile();
-        slot = std::move(plan);
+        found = source.KeepBlockPlan(start, flags, std::move(plan));
     }
-    const TDirectPlan& plan = *slot;
+    const TDirectPlan& plan = *found;
     if (plan.limit != limit)
         return false;
     TPlanRunner runner(plan, *evaluator.variables_);
+    // Each statement's value replaces the one before: the block gives the last.
     TEvalValue value;
-    TEvalValue last;
     const TEvalResume* rest = plan.complete ? nullptr : &plan.rest;
     for (const TDirectStatement& statement : plan.statements) {
         if (!runner.Run(statement, value)) {
             rest = &statement.resume;
             break;
         }
-        last = std::move(value);
         ++tDirectStatements;
     }
     if (!rest) {
-        result = std::move(last);
+        if (!plan.statements.empty())
+            CopyValue(result, value);
         return true;
     }
     if (rest->position != start) {

@@ -147,10 +147,23 @@ public:
     }
 
     // The compiled plan of the block starting at `start`, read with `flags`
-    // (DirectBlock.h); empty until the block first runs.
-    std::shared_ptr<TDirectPlan>& BlockPlan(qint32 start, quint8 flags)
+    // (DirectBlock.h); none until one is kept. The last plans asked for are
+    // found again without the map: a loop asks for two on every turn.
+    TDirectPlan* BlockPlan(qint32 start, quint8 flags)
     {
-        return plans_[static_cast<quint64>(start) * 4 + flags];
+        const quint64 key = static_cast<quint64>(start) * 4 + flags;
+        TRecentPlan& recent = recentPlans_[key % kRecentPlans];
+        if (recent.key == key)
+            return recent.plan;
+        const auto found = plans_.find(key);
+        if (found == plans_.end())
+            return nullptr;
+        recent = TRecentPlan{key, found->second.get()};
+        return recent.plan;
+    }
+    TDirectPlan* KeepBlockPlan(qint32 start, quint8 flags, std::shared_ptr<TDirectPlan> plan)
+    {
+        return (plans_[static_cast<quint64>(start) * 4 + flags] = std::move(plan)).get();
     }
 
 private:
@@ -174,4 +187,10 @@ private:
     std::vector<const TEvalTokenInfo*> slots_; // offset * 4 + flags
     std::deque<TEvalTokenInfo> tokens_;       // stable addresses
     std::unordered_map<quint64, std::shared_ptr<TDirectPlan>> plans_;
+    struct TRecentPlan {
+        quint64 key = ~quint64(0);
+        TDirectPlan* plan = nullptr;
+    };
+    static constexpr int kRecentPlans = 8;
+    TRecentPlan recentPlans_[kRecentPlans];
 };
