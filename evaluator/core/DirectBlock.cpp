@@ -386,7 +386,12 @@ bool Compare(quint8 op, const TEvalValue& a, const TEvalValue& b, bool& result)
     int c = 0;
     switch (a.ValueType) {
     case TNada: break;
-    case TNumero: c = CompareWithin(6, a.Number, b.Number); break;
+    case TNumero: {
+        // CompareWithin(6, ...), with its tolerance taken once.
+        static const double tolerance = PowerOfTen(-6);
+        c = std::fabs(a.Number - b.Number) < tolerance ? 0 : (a.Number > b.Number ? 1 : -1);
+        break;
+    }
     case TTexto: c = CompareTextIgnoringCase(a.Text, b.Text); break;
     case TLogico: c = int(a.Logic) - int(b.Logic); break;
     default: return false;

@@ -398,7 +398,8 @@ void TEvaluator::ExecuteBlock(const TEvalValue& block, TEvalValue& result)
 {
     if (!running_)
         RaiseVlException(QStringLiteral("Error"));
-    CheckType(block.ValueType, TBloque);
+    if (block.ValueType != TBloque)
+        CheckType(block.ValueType, TBloque);
     result = TEvalValue();
     if (block.Len == 0)
         return;
