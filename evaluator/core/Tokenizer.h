@@ -152,7 +152,7 @@ public:
     TDirectPlan* BlockPlan(qint32 start, quint8 flags)
     {
         const quint64 key = static_cast<quint64>(start) * 4 + flags;
-        TRecentPlan& recent = recentPlans_[key % kRecentPlans];
+        TRecentPlan& recent = recentPlans_[static_cast<quint32>(start + flags) % kRecentPlans];
         if (recent.key == key)
             return recent.plan;
         const auto found = plans_.find(key);
