@@ -411,6 +411,23 @@ class TPlanRunner {
 public:
     TPlanRunner(const TDirectPlan& plan, TEvalNamedValueList& variables) : plan_(plan), variables_(variables) {}
 
+    // An operand: literals and variables, most of them, without a call.
+    [[gnu::always_inline]] bool Operand(int at, TEvalValue& out)
+    {
+        const TDirectNode& n = plan_.nodes[at];
+        if (n.op == doLiteral) {
+            CopyValue(out, n.literal);
+            return true;
+        }
+        if (n.op != doVariable)
+            return Eval(at, out);
+        const int found = variables_.IndexOfNormalized(n.key, n.lookup);
+        if (found < 0)
+            return false;
+        CopyValue(out, variables_.Variable(found)->Value);
+        return true;
+    }
+
     // False where the reader would raise or act otherwise; `out` is then
     // of no use, and nothing was changed.
     bool Eval(int at, TEvalValue& out)
@@ -429,13 +446,13 @@ public:
         }
         case doNegate:
         case doPlusSign:
-            if (!Eval(n.left, out) || out.ValueType != TNumero)
+            if (!Operand(n.left, out) || out.ValueType != TNumero)
                 return false;
             if (n.op == doNegate)
                 out.Number = -out.Number;
             return true;
         case doNot:
-            if (!Eval(n.left, out) || out.ValueType != TLogico)
+            if (!Operand(n.left, out) || out.ValueType != TLogico)
                 return false;
             out = TEvalValue::FromLogic(!out.Logic);
             return true;
@@ -445,27 +462,27 @@ public:
         case doDivide:
         case doModulo: {
             TEvalValue right;
-            if (!Eval(n.left, out) || !Eval(n.right, right) || out.ValueType != TNumero || right.ValueType != TNumero)
+            if (!Operand(n.left, out) || !Operand(n.right, right) || out.ValueType != TNumero || right.ValueType != TNumero)
                 return false;
             return Arithmetic(n.op, out.Number, right.Number);
         }
         case doAnd:
         case doOr: {
             TEvalValue right;
-            if (!Eval(n.left, out) || !Eval(n.right, right) || out.ValueType != TLogico || right.ValueType != TLogico)
+            if (!Operand(n.left, out) || !Operand(n.right, right) || out.ValueType != TLogico || right.ValueType != TLogico)
                 return false;
             out = TEvalValue::FromLogic(n.op == doOr ? (out.Logic || right.Logic) : (out.Logic && right.Logic));
             return true;
         }
         case doIndex:
         case doField: {
-            if (!Eval(n.left, out))
+            if (!Operand(n.left, out))
                 return false;
             TEvalPtr<TEVObj> holder;
             if (n.op == doIndex && out.ValueType == TTexto) {
                 TEvalValue index;
                 int i = 0;
-                if (!Eval(n.right, index) || !WholeIndex(index, static_cast<int>(out.Text.size()), i))
+                if (!Operand(n.right, index) || !WholeIndex(index, static_cast<int>(out.Text.size()), i))
                     return false;
                 out = TEvalValue::FromText(out.Text.mid(i - 1, 1));
                 return true;
@@ -479,7 +496,7 @@ public:
         default: {
             TEvalValue right;
             bool result = false;
-            if (!Eval(n.left, out) || !Eval(n.right, right) || !Compare(n.op, out, right, result))
+            if (!Operand(n.left, out) || !Operand(n.right, right) || !Compare(n.op, out, right, result))
                 return false;
             out = TEvalValue::FromLogic(result);
             return true;
@@ -493,7 +510,7 @@ public:
         if (index >= 0) {
             TEvalValue at;
             int i = 0;
-            if (object.ValueType != TLista || !Eval(index, at) || !WholeIndex(at, object.List()->Count(), i))
+            if (object.ValueType != TLista || !Operand(index, at) || !WholeIndex(at, object.List()->Count(), i))
                 return false;
             holder = object.List()->Holder(i - 1);
             return true;
@@ -513,7 +530,7 @@ public:
     bool Add(const TDirectNode& n, TEvalValue& out, TEvalVariable* grow)
     {
         TEvalValue right;
-        if (!Eval(n.left, out) || !Eval(n.right, right) || out.ValueType != right.ValueType)
+        if (!Operand(n.left, out) || !Operand(n.right, right) || out.ValueType != right.ValueType)
             return false;
         switch (out.ValueType) {
         case TNada: return true;
@@ -559,13 +576,13 @@ public:
     bool Run(const TDirectStatement& s, TEvalValue& value)
     {
         switch (s.kind) {
-        case skExpression: return Eval(s.value, value);
+        case skExpression: return Operand(s.value, value);
         case skSetVariable: {
             const int found = variables_.IndexOfNormalized(s.key, s.lookup);
             if (found < 0)
                 return false;
             TEvalVariable* variable = variables_.Variable(found);
-            if (!(s.growsText ? Add(plan_.nodes[s.value], value, variable) : Eval(s.value, value)))
+            if (!(s.growsText ? Add(plan_.nodes[s.value], value, variable) : Operand(s.value, value)))
                 return false;
             CopyValue(variable->Value, value);
             return true;
@@ -573,7 +590,7 @@ public:
         case skSetItem: {
             TEvalValue object;
             TEvalPtr<TEVObj> holder;
-            if (!Eval(s.object, object) || !Item(s.index, s.key, s.lookup, object, holder) || !Eval(s.value, value))
+            if (!Operand(s.object, object) || !Item(s.index, s.key, s.lookup, object, holder) || !Operand(s.value, value))
                 return false;
             CopyValue(holder->Value, value);
             return true;
