@@ -638,8 +638,7 @@ bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, 
         ++tDirectStatements;
     }
     if (!rest) {
-        if (!plan.statements.empty())
-            CopyValue(result, value);
+        CopyValue(result, value);
         return true;
     }
     if (rest->position != start) {

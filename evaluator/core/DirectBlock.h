@@ -26,9 +26,10 @@ struct TEvalResume {
 };
 
 // Runs the block [start, limit) of `source` for `evaluator` as far as its
-// plan goes. True when the whole block ran and `result` is its value; false
-// when the reader must run the rest, after the evaluator was told where the
-// next nested run starts reading (unless that is the block's start).
+// plan goes. True when the whole block ran and `result` is its value; false,
+// with `result` untouched, when the reader must run the rest, after the
+// evaluator was told where the next nested run starts reading (unless that
+// is the block's start).
 bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, qint32 limit, TEvalValue& result);
 
 // Statements run from plans on this thread so far: for tests that check the

@@ -400,9 +400,10 @@ void TEvaluator::ExecuteBlock(const TEvalValue& block, TEvalValue& result)
         RaiseVlException(QStringLiteral("Error"));
     if (block.ValueType != TBloque)
         CheckType(block.ValueType, TBloque);
-    result = TEvalValue();
-    if (block.Len == 0)
+    if (block.Len == 0) {
+        result = TEvalValue();
         return;
+    }
     // A block made from another text (an earlier run, an evaluated text) has
     // no place in this source, so its error keeps this reading position.
     const TEvalPtr<TEvalSource> source(block.Source());
@@ -410,6 +411,8 @@ void TEvaluator::ExecuteBlock(const TEvalValue& block, TEvalValue& result)
     if (gDirectBlockRuns && !hooks_->findFunction
         && RunBlockDirectly(*this, *source, static_cast<qint32>(block.Start), static_cast<qint32>(block.Start) + block.Len, result))
         return;
+    // The nested run starts by emptying the result, as a direct run that
+    // ends sets it.
     RunNested(source.Get(), static_cast<qint32>(block.Start), static_cast<qint32>(block.Start) + block.Len, source.Get() == reading_->source, result);
 }
 
