@@ -102,7 +102,7 @@ struct TDifferentialCase {
 // run directly: everything seen must be the same.
 void CheckBothWays(const char* name, const QString& script, int directAtLeast, bool extended = true)
 {
-    const TRestoreOnExit restore([] { SetDirectBlockRuns(true); });
+    const TRestoreOnExit restore([was = DirectBlockRuns()] { SetDirectBlockRuns(was); });
     const TRunRecord read = RunOnce(script, false, extended);
     const TRunRecord direct = RunOnce(script, true, extended);
     EXPECT_EQ(read.direct, 0u) << name;
@@ -220,7 +220,7 @@ TEST(DirectBlock, DeepOperandsAreLeftToTheReader)
 
 TEST(DirectBlock, AHostThatReclassifiesNamesKeepsTheReader)
 {
-    const TRestoreOnExit restore([] { SetDirectBlockRuns(true); });
+    const TRestoreOnExit restore([was = DirectBlockRuns()] { SetDirectBlockRuns(was); });
     SetDirectBlockRuns(true);
     TEvaluator evaluator;
     evaluator.SetOnFindFunction([](TEvaluator*, const QString& fn, int& id) {
