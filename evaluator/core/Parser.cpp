@@ -1,5 +1,6 @@
 #include "evaluator/core/Parser.h"
 
+#include "evaluator/core/DirectBlock.h"
 #include "evaluator/core/EvalReader.h"
 #include "evaluator/core/Tokenizer.h"
 
@@ -34,6 +35,8 @@ TErrorWindow& ErrorWindow()
     return errorWindow;
 }
 
+bool gDirectBlockRuns = true;
+
 // Where the stack use of the outermost run on this thread starts.
 thread_local const char* tStackBase = nullptr;
 
@@ -58,6 +61,16 @@ struct TStackScope {
 void SetInterruptionCheck(std::function<bool()> check)
 {
     InterruptionCheck() = std::move(check);
+}
+
+bool DirectBlockRuns()
+{
+    return gDirectBlockRuns;
+}
+
+void SetDirectBlockRuns(bool on)
+{
+    gDirectBlockRuns = on;
 }
 
 bool ShowEvaluatorErrors()
@@ -320,6 +333,11 @@ void TEvaluator::Run(TEvalSource* source, qint32 start, qint32 limit, TEvalValue
         stackBase = tStackBase;
     }
     TEvalReadState reading{source, start, limit, stackBase, start, 1, 1, start};
+    if (runsFor_ && runsFor_->resumePosition_ >= 0) {
+        reading.position = reading.tokenStart = std::exchange(runsFor_->resumePosition_, -1);
+        reading.line = runsFor_->resumeLine_;
+        reading.column = runsFor_->resumeColumn_;
+    }
     struct TRunScope {
         TEvaluator& e;
         ~TRunScope()
@@ -380,13 +398,21 @@ void TEvaluator::ExecuteBlock(const TEvalValue& block, TEvalValue& result)
 {
     if (!running_)
         RaiseVlException(QStringLiteral("Error"));
-    CheckType(block.ValueType, TBloque);
-    result = TEvalValue();
-    if (block.Len == 0)
+    if (block.ValueType != TBloque)
+        CheckType(block.ValueType, TBloque);
+    if (block.Len == 0) {
+        result = TEvalValue();
         return;
+    }
     // A block made from another text (an earlier run, an evaluated text) has
     // no place in this source, so its error keeps this reading position.
     const TEvalPtr<TEvalSource> source(block.Source());
+    // A host that reclassifies identifiers as they are read needs the reader.
+    if (gDirectBlockRuns && !hooks_->findFunction
+        && RunBlockDirectly(*this, *source, static_cast<qint32>(block.Start), static_cast<qint32>(block.Start) + block.Len, result))
+        return;
+    // The nested run starts by emptying the result, as a direct run that
+    // ends sets it.
     RunNested(source.Get(), static_cast<qint32>(block.Start), static_cast<qint32>(block.Start) + block.Len, source.Get() == reading_->source, result);
 }
 

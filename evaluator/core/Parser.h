@@ -35,6 +35,12 @@ bool ShowEvaluatorErrors();
 void SetShowEvaluatorErrors(bool on);
 void SetEvaluatorErrorWindow(std::function<bool(TEvaluator& evaluator)> window);
 
+// Process-wide, on by default: simple blocks run from a compiled plan
+// (DirectBlock.h). Off, every block runs in the reader; the switch is there
+// for checking that both ways give the same outcome.
+bool DirectBlockRuns();
+void SetDirectBlockRuns(bool on);
+
 class TEvaluator {
 public:
     TEvaluator();
@@ -174,6 +180,7 @@ private:
     friend struct TEvalReader;
     friend struct TValueRules;
     friend class TBuiltinCall;
+    friend bool RunBlockDirectly(TEvaluator&, TEvalSource&, qint32, qint32, TEvalValue&);
 
     // The host's events and objects, shared with nested evaluators until
     // one of them changes.
@@ -235,6 +242,13 @@ private:
     // The nested evaluator of the last block or text run, kept for the next
     // one: a block call then costs no construction.
     std::unique_ptr<TEvaluator> spare_;
+    // Where the next nested run starts reading when a block's first
+    // statements ran directly: position, line and column; none when the
+    // position is negative. Kept here, not passed down, so that block runs
+    // take no more stack.
+    qint32 resumePosition_ = -1;
+    qint32 resumeLine_ = 1;
+    qint32 resumeColumn_ = 1;
 
     // Last error.
     quint8 errorCode_ = 0;

@@ -10,7 +10,11 @@
 #include <QString>
 
 #include <deque>
+#include <memory>
+#include <unordered_map>
 #include <vector>
+
+struct TDirectPlan;
 
 enum TEvalToken : quint8 {
     tkEnd = 0,
@@ -142,6 +146,26 @@ public:
         return ScanSlow(from, limit, flags, scratch)->code;
     }
 
+    // The compiled plan of the block starting at `start`, read with `flags`
+    // (DirectBlock.h); none until one is kept. The last plans asked for are
+    // found again without the map: a loop asks for two on every turn.
+    TDirectPlan* BlockPlan(qint32 start, quint8 flags)
+    {
+        const quint64 key = static_cast<quint64>(start) * 4 + flags;
+        TRecentPlan& recent = recentPlans_[static_cast<quint32>(start + flags) % kRecentPlans];
+        if (recent.key == key)
+            return recent.plan;
+        const auto found = plans_.find(key);
+        if (found == plans_.end())
+            return nullptr;
+        recent = TRecentPlan{key, found->second.get()};
+        return recent.plan;
+    }
+    TDirectPlan* KeepBlockPlan(qint32 start, quint8 flags, std::shared_ptr<TDirectPlan> plan)
+    {
+        return (plans_[static_cast<quint64>(start) * 4 + flags] = std::move(plan)).get();
+    }
+
 private:
     // The end of the text at `limit`, where `next` would have started: only
     // the fields an end token is read for.
@@ -162,4 +186,11 @@ private:
     QString text_;
     std::vector<const TEvalTokenInfo*> slots_; // offset * 4 + flags
     std::deque<TEvalTokenInfo> tokens_;       // stable addresses
+    std::unordered_map<quint64, std::shared_ptr<TDirectPlan>> plans_;
+    struct TRecentPlan {
+        quint64 key = ~quint64(0);
+        TDirectPlan* plan = nullptr;
+    };
+    static constexpr int kRecentPlans = 8;
+    TRecentPlan recentPlans_[kRecentPlans];
 };

@@ -2,10 +2,13 @@
 # Builds the fuzzers with clang, libFuzzer and the address and
 # undefined-behaviour sanitizers into build-fuzz/:
 #   evaluate_fuzzer     any script handed to Evaluate
+#   compare_fuzzer      the same, each script run with blocks in the reader
+#                       and run directly, any difference an abort
 #   restriction_fuzzer  any restriction text checked against several values
 # Usage:
 #   bash tests/fuzz/build.sh &&
 #   build-fuzz/evaluate_fuzzer -dict=tests/fuzz/evaluate.dict -max_total_time=300 tests/fuzz/corpus
+#   build-fuzz/compare_fuzzer -dict=tests/fuzz/evaluate.dict -max_total_time=300 tests/fuzz/corpus
 #   build-fuzz/restriction_fuzzer -dict=tests/fuzz/restriction.dict -max_total_time=300 tests/fuzz/restriction-corpus
 # Corpus folders collect what the fuzzer finds; copy a run's corpus to a
 # scratch folder first to keep the committed one small.
@@ -49,3 +52,5 @@ for target in Evaluate:evaluate Restriction:restriction; do
     "${cxx[@]}" "${flags[@]}" -fsanitize=fuzzer "tests/fuzz/${target%%:*}Fuzzer.cpp" "${evaluator[@]}" \
         "$out/libframework.a" "${qtlibs[@]}" -o "$out/${target##*:}_fuzzer"
 done
+"${cxx[@]}" "${flags[@]}" -DEVAL_FUZZ_COMPARE -fsanitize=fuzzer tests/fuzz/EvaluateFuzzer.cpp "${evaluator[@]}" \
+    "$out/libframework.a" "${qtlibs[@]}" -o "$out/compare_fuzzer"

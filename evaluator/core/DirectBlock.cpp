@@ -1,0 +1,655 @@
+#include "evaluator/core/DirectBlock.h"
+
+#include "evaluator/core/EvalReader.h"
+#include "evaluator/core/Parser.h"
+#include "evaluator/core/Tokenizer.h"
+#include "framework/core/NumberUtils.h"
+#include "framework/core/SpanishLocale.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+// The compiler reads a block's tokens as the reader would, one grammar level
+// per routine, and gives up on a statement at the first thing outside the
+// subset; the runner evaluates the plan's nodes with every check the reader
+// makes turned into a "not here" answer.
+
+namespace {
+
+enum TDirectOp : quint8 {
+    doLiteral,
+    doVariable,
+    doNegate,
+    doPlusSign,
+    doNot,
+    doAdd,
+    doSubtract,
+    doMultiply,
+    doDivide,
+    doModulo,
+    doEqual,
+    doNotEqual,
+    doGreater,
+    doLess,
+    doGreaterEqual,
+    doLessEqual,
+    doAnd,
+    doOr,
+    doIndex,
+    doField,
+};
+
+struct TDirectNode {
+    quint8 op = doLiteral;
+    int left = -1;
+    int right = -1; // the second operand, or the index
+    int height = 1;
+    TEvalValue literal;
+    QString key; // variables and fields: the normalized name
+    mutable TLookupCache lookup;
+};
+
+enum TStatementKind : quint8 { skExpression, skSetVariable, skSetItem };
+
+struct TDirectStatement {
+    TStatementKind kind = skExpression;
+    int value = -1;  // the expression, or the right side
+    int object = -1; // an item's list or record
+    int index = -1;  // an item's index, or -1 for a field
+    QString key;     // the variable, or the field
+    mutable TLookupCache lookup;
+    bool growsText = false; // "t = t + x": the variable's text may grow in place
+    TEvalResume resume;     // the reading state before the statement
+};
+
+// Operand trees deeper than this are left to the reader, so a direct run
+// stays within a small, fixed stack.
+constexpr int kMaxHeight = 32;
+constexpr int kMaxNesting = 16;
+constexpr std::ptrdiff_t kReaderStackMargin = 256 * 1024;
+
+thread_local quint64 tDirectStatements = 0;
+
+} // namespace
+
+struct TDirectPlan {
+    qint32 limit = 0;
+    std::vector<TDirectNode> nodes;
+    std::vector<TDirectStatement> statements;
+    bool complete = false; // every statement is in the plan
+    TEvalResume rest;      // otherwise, where the reader takes over
+};
+
+namespace {
+
+class TPlanCompiler {
+public:
+    TPlanCompiler(TEvalSource& source, qint32 start, qint32 limit, quint8 flags, TDirectPlan& plan)
+        : source_(source), limit_(limit), flags_(flags), position_(start), plan_(plan)
+    {
+    }
+
+    void Compile()
+    {
+        TEvalResume before = State();
+        if (!Next()) {
+            plan_.rest = before;
+            return;
+        }
+        for (;;) {
+            if (code_ != tkSeparator && code_ != tkEnd) {
+                TDirectStatement statement;
+                statement.resume = before;
+                if (!Statement(statement)) {
+                    plan_.rest = before;
+                    return;
+                }
+                plan_.statements.push_back(std::move(statement));
+            }
+            if (code_ != tkSeparator)
+                break;
+            before = State();
+            if (!Next()) {
+                plan_.rest = before;
+                return;
+            }
+        }
+        plan_.complete = true;
+    }
+
+private:
+    TEvalResume State() const { return TEvalResume{position_, line_, column_}; }
+
+    // The reader's token step; false on a token that failed to scan.
+    bool Next(bool plain = false)
+    {
+        const TEvalTokenInfo* t = source_.Scan(position_, limit_, flags_, scratch_);
+        if (t->errorCode != 0)
+            return false;
+        t->toEnd.Apply(line_, column_);
+        position_ = t->end;
+        token_ = t;
+        code_ = t->code;
+        if (plain && (code_ == tkIdentifier || (code_ >= tkSi && code_ <= tkFunction)))
+            code_ = tkIdentifier;
+        return true;
+    }
+
+    int Add(TDirectNode node)
+    {
+        node.height = 1 + std::max(node.left < 0 ? 0 : plan_.nodes[node.left].height, node.right < 0 ? 0 : plan_.nodes[node.right].height);
+        if (node.height > kMaxHeight)
+            return -1;
+        plan_.nodes.push_back(std::move(node));
+        return static_cast<int>(plan_.nodes.size()) - 1;
+    }
+
+    int Binary(quint8 op, int left, int right)
+    {
+        if (left < 0 || right < 0)
+            return -1;
+        TDirectNode node;
+        node.op = op;
+        node.left = left;
+        node.right = right;
+        return Add(std::move(node));
+    }
+
+    bool EndsStatement() const { return code_ == tkSeparator || code_ == tkEnd; }
+
+    // statement: name "=" value | item "=" value | value
+    bool Statement(TDirectStatement& statement)
+    {
+        if (code_ == tkIdentifier && source_.PeekCode(position_, limit_, flags_) == tkAssign) {
+            statement.kind = skSetVariable;
+            statement.key = token_->key;
+            if (!Next() || !Next())
+                return false;
+            growCandidate_ = true;
+            growNode_ = -1;
+            statement.value = Control(true);
+            growCandidate_ = false;
+            statement.growsText = statement.value >= 0 && statement.value == growNode_;
+            return statement.value >= 0 && EndsStatement();
+        }
+        itemTarget_ = -1;
+        const int value = Control(true);
+        if (value < 0)
+            return false;
+        if (EndsStatement()) {
+            statement.value = value;
+            return true;
+        }
+        if (code_ != tkAssign || itemTarget_ != value)
+            return false;
+        const TDirectNode& item = plan_.nodes[value];
+        statement.kind = skSetItem;
+        statement.object = item.left;
+        statement.index = item.op == doIndex ? item.right : -1;
+        statement.key = item.key;
+        if (!Next())
+            return false;
+        statement.value = Control(true);
+        return statement.value >= 0 && EndsStatement();
+    }
+
+    // The operand levels; `first` marks the statement's first operand,
+    // which the reader reads as a possible assignment target.
+    int Control(bool first)
+    {
+        if (++nesting_ > kMaxNesting || code_ == tkSi || code_ == tkMientras || code_ == tkHaz) {
+            --nesting_;
+            return -1;
+        }
+        const int node = Or(first);
+        --nesting_;
+        return node;
+    }
+
+    int Or(bool first)
+    {
+        int left = And(first);
+        while (left >= 0 && code_ == tkO)
+            left = Next() ? Binary(doOr, left, And(false)) : -1;
+        return left;
+    }
+
+    int And(bool first)
+    {
+        int left = Comparison(first);
+        while (left >= 0 && code_ == tkY)
+            left = Next() ? Binary(doAnd, left, Comparison(false)) : -1;
+        return left;
+    }
+
+    int Comparison(bool first)
+    {
+        const int left = Sum(first);
+        const quint8 op = code_;
+        if (left < 0 || op < tkEqual || op > tkLessEqual)
+            return left;
+        if (!Next())
+            return -1;
+        return Binary(static_cast<quint8>(doEqual + (op - tkEqual)), left, Sum(false));
+    }
+
+    int Sum(bool first)
+    {
+        // The first sum of a variable's right side may grow the variable's
+        // text in place, when its last "+" ends the statement.
+        const bool grows = std::exchange(growCandidate_, false);
+        int left = Product(first);
+        while (left >= 0 && (code_ == tkPlus || code_ == tkMinus)) {
+            const quint8 op = code_ == tkPlus ? doAdd : doSubtract;
+            left = Next() ? Binary(op, left, Product(false)) : -1;
+            if (grows && op == doAdd)
+                growNode_ = left;
+        }
+        return left;
+    }
+
+    int Product(bool first)
+    {
+        int left = Postfix(first);
+        while (left >= 0 && (code_ == tkStar || code_ == tkSlash || code_ == tkModulo)) {
+            const quint8 op = code_ == tkStar ? doMultiply : code_ == tkSlash ? doDivide : doModulo;
+            left = Next() ? Binary(op, left, Postfix(false)) : -1;
+        }
+        return left;
+    }
+
+    int Postfix(bool first)
+    {
+        int node = Factor();
+        bool item = false;
+        while (node >= 0) {
+            if (code_ == tkOpenBracket) {
+                if (!Next())
+                    return -1;
+                const int index = Control(false);
+                if (index < 0 || code_ != tkCloseBracket || !Next())
+                    return -1;
+                node = Binary(doIndex, node, index);
+            } else if (code_ == tkDot) {
+                if (!Next(true) || code_ != tkIdentifier)
+                    return -1;
+                TDirectNode field;
+                field.op = doField;
+                field.left = node;
+                field.key = token_->key;
+                node = Next() ? Add(std::move(field)) : -1;
+            } else {
+                break;
+            }
+            item = true;
+        }
+        if (first && item && code_ == tkAssign)
+            itemTarget_ = node;
+        return node;
+    }
+
+    int Literal(const TEvalValue& value)
+    {
+        TDirectNode node;
+        node.literal = value;
+        return Next() ? Add(std::move(node)) : -1;
+    }
+
+    int Factor()
+    {
+        const TEvalTokenInfo& t = *token_;
+        switch (code_) {
+        case tkNumber: return Literal(TEvalValue::FromNumber(t.number));
+        case tkText: return Literal(TEvalValue::FromText(t.text));
+        case tkDate: return Literal(TEvalValue::FromNumber(t.number, TFecha));
+        case tkTime: return Literal(TEvalValue::FromNumber(t.number, THora));
+        case tkDateTime: return Literal(TEvalValue::FromNumber(t.number, TFechaHora));
+        case tkIdentifier: {
+            TDirectNode node;
+            node.op = doVariable;
+            node.key = t.key;
+            return Next() ? Add(std::move(node)) : -1;
+        }
+        case tkOpenParen: {
+            if (!Next())
+                return -1;
+            const int inner = Control(false);
+            if (inner < 0 || code_ != tkCloseParen || !Next())
+                return -1;
+            return inner;
+        }
+        case tkPlus:
+        case tkMinus:
+        case tkNo: {
+            TDirectNode node;
+            node.op = code_ == tkMinus ? doNegate : code_ == tkPlus ? doPlusSign : doNot;
+            if (++nesting_ > kMaxNesting || !Next()) {
+                --nesting_;
+                return -1;
+            }
+            node.left = Factor();
+            --nesting_;
+            return node.left < 0 ? -1 : Add(std::move(node));
+        }
+        default: return -1;
+        }
+    }
+
+    TEvalSource& source_;
+    const qint32 limit_;
+    const quint8 flags_;
+    qint32 position_;
+    qint32 line_ = 1;
+    qint32 column_ = 1;
+    TDirectPlan& plan_;
+    const TEvalTokenInfo* token_ = nullptr;
+    quint8 code_ = tkEnd;
+    TEvalTokenInfo scratch_;
+    int nesting_ = 0;
+    int itemTarget_ = -1;
+    bool growCandidate_ = false;
+    int growNode_ = -1;
+};
+
+// A value copy that skips the text and the counted reference when neither
+// side has one: numbers and logic values, most of what the plans move.
+[[gnu::always_inline]] inline void CopyValue(TEvalValue& to, const TEvalValue& from)
+{
+    if (from.Text.isNull() && !from.Ref && to.Text.isNull() && !to.Ref) {
+        to.ValueType = from.ValueType;
+        to.Logic = from.Logic;
+        to.Len = from.Len;
+        std::memcpy(&to.Start, &from.Start, sizeof to.Start);
+        return;
+    }
+    to = from;
+}
+
+bool WholeIndex(const TEvalValue& index, int count, int& at)
+{
+    if (index.ValueType != TNumero || std::trunc(index.Number) != index.Number || index.Number < 1 || index.Number > count)
+        return false;
+    at = static_cast<int>(index.Number);
+    return true;
+}
+
+// Equality and order as the value rules give them, for the types whose rule
+// cannot fail; false for the others.
+bool Compare(quint8 op, const TEvalValue& a, const TEvalValue& b, bool& result)
+{
+    if (a.ValueType != b.ValueType)
+        return false;
+    int c = 0;
+    switch (a.ValueType) {
+    case TNada: break;
+    case TNumero: {
+        // CompareWithin(6, ...), with its tolerance taken once.
+        static const double tolerance = PowerOfTen(-6);
+        c = std::fabs(a.Number - b.Number) < tolerance ? 0 : (a.Number > b.Number ? 1 : -1);
+        break;
+    }
+    case TTexto: c = CompareTextIgnoringCase(a.Text, b.Text); break;
+    case TLogico: c = int(a.Logic) - int(b.Logic); break;
+    default: return false;
+    }
+    switch (op) {
+    case doEqual: result = c == 0; break;
+    case doNotEqual: result = c != 0; break;
+    case doGreater: result = c > 0; break;
+    case doLess: result = c < 0; break;
+    case doGreaterEqual: result = c >= 0; break;
+    default: result = c <= 0; break;
+    }
+    return true;
+}
+
+class TPlanRunner {
+public:
+    TPlanRunner(const TDirectPlan& plan, TEvalNamedValueList& variables) : plan_(plan), variables_(variables) {}
+
+    // An operand: literals and variables, most of them, without a call.
+    [[gnu::always_inline]] bool Operand(int at, TEvalValue& out)
+    {
+        const TDirectNode& n = plan_.nodes[at];
+        if (n.op == doLiteral) {
+            CopyValue(out, n.literal);
+            return true;
+        }
+        if (n.op != doVariable)
+            return Eval(at, out);
+        const int found = variables_.IndexOfNormalized(n.key, n.lookup);
+        if (found < 0)
+            return false;
+        CopyValue(out, variables_.Variable(found)->Value);
+        return true;
+    }
+
+    // False where the reader would raise or act otherwise; `out` is then
+    // of no use, and nothing was changed.
+    bool Eval(int at, TEvalValue& out)
+    {
+        const TDirectNode& n = plan_.nodes[at];
+        switch (n.op) {
+        case doLiteral:
+            CopyValue(out, n.literal);
+            return true;
+        case doVariable: {
+            const int found = variables_.IndexOfNormalized(n.key, n.lookup);
+            if (found < 0)
+                return false;
+            CopyValue(out, variables_.Variable(found)->Value);
+            return true;
+        }
+        case doNegate:
+        case doPlusSign:
+            if (!Operand(n.left, out) || out.ValueType != TNumero)
+                return false;
+            if (n.op == doNegate)
+                out.Number = -out.Number;
+            return true;
+        case doNot:
+            if (!Operand(n.left, out) || out.ValueType != TLogico)
+                return false;
+            out = TEvalValue::FromLogic(!out.Logic);
+            return true;
+        case doAdd: return Add(n, out, nullptr);
+        case doSubtract:
+        case doMultiply:
+        case doDivide:
+        case doModulo: {
+            TEvalValue right;
+            if (!Operand(n.left, out) || !Operand(n.right, right) || out.ValueType != TNumero || right.ValueType != TNumero)
+                return false;
+            return Arithmetic(n.op, out.Number, right.Number);
+        }
+        case doAnd:
+        case doOr: {
+            TEvalValue right;
+            if (!Operand(n.left, out) || !Operand(n.right, right) || out.ValueType != TLogico || right.ValueType != TLogico)
+                return false;
+            out = TEvalValue::FromLogic(n.op == doOr ? (out.Logic || right.Logic) : (out.Logic && right.Logic));
+            return true;
+        }
+        case doIndex:
+        case doField: {
+            if (!Operand(n.left, out))
+                return false;
+            TEvalPtr<TEVObj> holder;
+            if (n.op == doIndex && out.ValueType == TTexto) {
+                TEvalValue index;
+                int i = 0;
+                if (!Operand(n.right, index) || !WholeIndex(index, static_cast<int>(out.Text.size()), i))
+                    return false;
+                out = TEvalValue::FromText(out.Text.mid(i - 1, 1));
+                return true;
+            }
+            if (!Item(n.op == doIndex ? n.right : -1, n.key, n.lookup, out, holder))
+                return false;
+            TEvalValue value = holder->Value;
+            out = std::move(value);
+            return true;
+        }
+        default: {
+            TEvalValue right;
+            bool result = false;
+            if (!Operand(n.left, out) || !Operand(n.right, right) || !Compare(n.op, out, right, result))
+                return false;
+            out = TEvalValue::FromLogic(result);
+            return true;
+        }
+        }
+    }
+
+    // The holder of a list's item (`index` >= 0) or a record's field.
+    bool Item(int index, const QString& key, TLookupCache& lookup, const TEvalValue& object, TEvalPtr<TEVObj>& holder)
+    {
+        if (index >= 0) {
+            TEvalValue at;
+            int i = 0;
+            if (object.ValueType != TLista || !Operand(index, at) || !WholeIndex(at, object.List()->Count(), i))
+                return false;
+            holder = object.List()->Holder(i - 1);
+            return true;
+        }
+        if (object.ValueType != TRegistro)
+            return false;
+        const int found = object.Record()->IndexOfNormalized(key, lookup);
+        if (found < 0)
+            return false;
+        holder = object.Record()->Variable(found);
+        return true;
+    }
+
+    // "+": numbers, texts, or nothing and nothing. With `grow`, the text of
+    // the variable about to take the sum is dropped first, so the sum grows
+    // in place (the reader does the same).
+    bool Add(const TDirectNode& n, TEvalValue& out, TEvalVariable* grow)
+    {
+        TEvalValue right;
+        if (!Operand(n.left, out) || !Operand(n.right, right) || out.ValueType != right.ValueType)
+            return false;
+        switch (out.ValueType) {
+        case TNada: return true;
+        case TNumero:
+            out.Number += right.Number;
+            return std::isfinite(out.Number);
+        case TTexto:
+            if (grow && grow->Value.ValueType == TTexto && grow->Value.Text.constData() == out.Text.constData())
+                grow->Value.Text = QString();
+            out.Text += right.Text;
+            return true;
+        default: return false;
+        }
+    }
+
+    static bool Arithmetic(quint8 op, double& a, double b)
+    {
+        switch (op) {
+        case doSubtract:
+            a -= b;
+            return std::isfinite(a);
+        case doMultiply: {
+            const bool underflows = a != 0 && b != 0;
+            a *= b;
+            return std::isfinite(a) && !(a == 0 && underflows);
+        }
+        case doDivide: {
+            if (b == 0)
+                return false;
+            const bool underflows = a != 0;
+            a /= b;
+            return std::isfinite(a) && !(a == 0 && underflows);
+        }
+        default:
+            if (RoundHalfAway(b) == 0)
+                return false;
+            a = RoundedMod(a, b);
+            return true;
+        }
+    }
+
+    // One statement; false before its store when the reader must run it.
+    bool Run(const TDirectStatement& s, TEvalValue& value)
+    {
+        switch (s.kind) {
+        case skExpression: return Operand(s.value, value);
+        case skSetVariable: {
+            const int found = variables_.IndexOfNormalized(s.key, s.lookup);
+            if (found < 0)
+                return false;
+            TEvalVariable* variable = variables_.Variable(found);
+            if (!(s.growsText ? Add(plan_.nodes[s.value], value, variable) : Operand(s.value, value)))
+                return false;
+            CopyValue(variable->Value, value);
+            return true;
+        }
+        case skSetItem: {
+            TEvalValue object;
+            TEvalPtr<TEVObj> holder;
+            if (!Operand(s.object, object) || !Item(s.index, s.key, s.lookup, object, holder) || !Operand(s.value, value))
+                return false;
+            CopyValue(holder->Value, value);
+            return true;
+        }
+        }
+        return false;
+    }
+
+private:
+    const TDirectPlan& plan_;
+    TEvalNamedValueList& variables_;
+};
+
+} // namespace
+
+bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, qint32 limit, TEvalValue& result)
+{
+    // Near the end of the stack budget the reader runs the block, so a run
+    // that is too deep fails exactly where it failed before: a block the
+    // plans cover takes the reader far less than this margin.
+    const char* base = evaluator.reading_->stackBase;
+    if (base - static_cast<const char*>(__builtin_frame_address(0)) > kEvalStackBudget - kReaderStackMargin)
+        return false;
+    const quint8 flags = evaluator.extendedMode_ ? sfExtended : 0;
+    const TDirectPlan* found = source.BlockPlan(start, flags);
+    if (!found) {
+        auto plan = std::make_shared<TDirectPlan>();
+        plan->limit = limit;
+        plan->rest = TEvalResume{start, 1, 1};
+        TPlanCompiler(source, start, limit, flags, *plan).Compile();
+        found = source.KeepBlockPlan(start, flags, std::move(plan));
+    }
+    const TDirectPlan& plan = *found;
+    if (plan.limit != limit)
+        return false;
+    TPlanRunner runner(plan, *evaluator.variables_);
+    // Each statement's value replaces the one before: the block gives the last.
+    TEvalValue value;
+    const TEvalResume* rest = plan.complete ? nullptr : &plan.rest;
+    for (const TDirectStatement& statement : plan.statements) {
+        if (!runner.Run(statement, value)) {
+            rest = &statement.resume;
+            break;
+        }
+        ++tDirectStatements;
+    }
+    if (!rest) {
+        CopyValue(result, value);
+        return true;
+    }
+    if (rest->position != start) {
+        evaluator.resumePosition_ = rest->position;
+        evaluator.resumeLine_ = rest->line;
+        evaluator.resumeColumn_ = rest->column;
+    }
+    return false;
+}
+
+quint64 DirectStatementsRun()
+{
+    return tDirectStatements;
+}

@@ -1,0 +1,37 @@
+// Direct runs of simple blocks. A block whose statements are side-effect-free
+// arithmetic, comparisons, reads of variables, fields and items, and stores
+// into variables, fields and items that already exist is compiled once into
+// a plan and run from it, without a nested evaluator and without re-reading
+// its tokens. The plan stops short of anything it does not cover: the
+// statements from there on run in the reader.
+//
+// A direct run never raises. Where the reader would fail or act otherwise
+// (a missing variable or field, another type, a non-finite result, an index
+// out of range, a division by zero, ...) it stops before that statement's
+// store, and the reader runs the block on from the start of that statement,
+// so values, errors and their positions are those of a whole reader run.
+#pragma once
+
+#include "evaluator/core/EvalValue.h"
+
+class TEvaluator;
+class TEvalSource;
+
+// The reading state before a statement of a block: where a reader run of
+// the rest of the block starts.
+struct TEvalResume {
+    qint32 position = 0;
+    qint32 line = 1;
+    qint32 column = 1;
+};
+
+// Runs the block [start, limit) of `source` for `evaluator` as far as its
+// plan goes. True when the whole block ran and `result` is its value; false,
+// with `result` untouched, when the reader must run the rest, after the
+// evaluator was told where the next nested run starts reading (unless that
+// is the block's start).
+bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, qint32 limit, TEvalValue& result);
+
+// Statements run from plans on this thread so far: for tests that check the
+// plans are really used.
+quint64 DirectStatementsRun();

@@ -1,0 +1,236 @@
+#include "evaluator/core/DirectBlock.h"
+#include "evaluator/core/Parser.h"
+#include "tests/common/EvalTestSupport.h"
+#include "tests/common/RestoreOnExit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Everything a run leaves that a script or its host can see.
+struct TRunRecord {
+    QString value;
+    quint8 type = TNada;
+    QString variables;
+    int pool = 0;
+    int code = 0;
+    QString text;
+    int start = 0;
+    int end = 0;
+    int line = 0;
+    int column = 0;
+    QString seen; // where reading stood for the host and the error window
+    quint64 direct = 0; // statements run from plans
+
+    QString Describe() const
+    {
+        return QStringLiteral("value %1 (type %2)\nvariables %3\npool %4\nerror %5 '%6' at %7-%8, line %9 column %10\nseen %11")
+            .arg(value)
+            .arg(type)
+            .arg(variables)
+            .arg(pool)
+            .arg(code)
+            .arg(text)
+            .arg(start)
+            .arg(end)
+            .arg(line)
+            .arg(column)
+            .arg(seen);
+    }
+};
+
+QString ReadingState(const TEvaluator& evaluator)
+{
+    return QStringLiteral("%1:%2:%3 ").arg(evaluator.Position()).arg(evaluator.Line()).arg(evaluator.Column());
+}
+
+// A host value "[x]" and the error window both see where reading stands
+// in the evaluator that asks them, a nested one included.
+TRunRecord RunOnce(const QString& script, bool direct, bool extended)
+{
+    TRunRecord record;
+    const TRestoreOnExit restore([] {
+        SetShowEvaluatorErrors(false);
+        SetEvaluatorErrorWindow({});
+    });
+    SetShowEvaluatorErrors(true);
+    SetEvaluatorErrorWindow([&](TEvaluator& failed) {
+        record.seen += QStringLiteral("window %1 %2-%3 %4:%5 ")
+                           .arg(failed.ErrorCode())
+                           .arg(failed.ErrorStart())
+                           .arg(failed.ErrorEnd())
+                           .arg(failed.ErrorLine())
+                           .arg(failed.ErrorColumn());
+        return false;
+    });
+    SetDirectBlockRuns(direct);
+    const quint64 before = DirectStatementsRun();
+    TEvaluator evaluator;
+    evaluator.SetExtendedMode(extended);
+    evaluator.SetOnGetValue([&](TEvaluator* sender, const TEvalValueList&) {
+        record.seen += QStringLiteral("host ") + ReadingState(*sender);
+        return TEvalValue::FromNumber(1);
+    });
+    TEvalValue value;
+    evaluator.Evaluate(script, 0, value);
+    record.direct = DirectStatementsRun() - before;
+    record.value = ValueToText(value);
+    record.type = value.ValueType;
+    for (int i = 0; i < evaluator.Variables().Count(); ++i) {
+        const TEvalVariable* variable = evaluator.Variables().Variable(i);
+        record.variables += variable->Name + QLatin1Char('=') + ValueToText(variable->Value) + QLatin1Char('/')
+            + QString::number(variable->Value.ValueType) + QLatin1Char(' ');
+    }
+    record.pool = evaluator.ValuePool().Count();
+    record.code = evaluator.ErrorCode();
+    record.text = evaluator.ErrorText();
+    record.start = evaluator.ErrorStart();
+    record.end = evaluator.ErrorEnd();
+    record.line = evaluator.ErrorLine();
+    record.column = evaluator.ErrorColumn();
+    return record;
+}
+
+struct TDifferentialCase {
+    const char* name;
+    const char* script;
+    int directAtLeast; // statements the plans must run, so the case tests them
+    bool extended = true;
+};
+
+// The script runs with blocks read by the reader and with simple blocks
+// run directly: everything seen must be the same.
+void CheckBothWays(const char* name, const QString& script, int directAtLeast, bool extended = true)
+{
+    const TRestoreOnExit restore([was = DirectBlockRuns()] { SetDirectBlockRuns(was); });
+    const TRunRecord read = RunOnce(script, false, extended);
+    const TRunRecord direct = RunOnce(script, true, extended);
+    EXPECT_EQ(read.direct, 0u) << name;
+    EXPECT_GE(direct.direct, static_cast<quint64>(directAtLeast)) << name << ": the plans ran too little";
+    EXPECT_EQ(direct.Describe(), read.Describe()) << name << ": " << script.toStdString();
+}
+
+void CheckBothWays(std::initializer_list<TDifferentialCase> cases)
+{
+    for (const TDifferentialCase& c : cases)
+        CheckBothWays(c.name, QString::fromUtf8(c.script), c.directAtLeast, c.extended);
+}
+
+TEST(DirectBlock, SucceedingBlocksGiveWhatTheReaderGives)
+{
+    CheckBothWays({
+        {"counting", "i = 0; mientras {i < 1000} haz {i = i + 1}; i", 2000},
+        {"the last statement's value", "a = 0; @{a = 1; a + 1}", 2},
+        {"an assignment's value", "a = 0; @{a = 7}", 1},
+        {"a trailing separator keeps the value", "@{1; 2;}", 2},
+        {"empty statements", "@{;;}", 0},
+        {"a blank block", "@{ }", 0},
+        {"literals", "@{'t'}; x = @{|01/02/2003|}; h = @{|10:20|}; z = @{|01/02/2003 10:20|}; #(x; h; z)", 4},
+        {"arithmetic", "@{2 * 3 + 10 / 4 - 7 modulo 3 - -1 + +2}", 1},
+        {"modulo rounds its operands", "@{7,6 modulo 2,5}", 1},
+        {"comparisons of numbers", "a = 1; @{a == 1,0000001}; #(@{a < 2}; @{a > 2}; @{a >= 1}; @{a <= 0}; @{a <> 1})", 6},
+        {"comparisons of texts", "t = 'abc'; #(@{t == 'ABC'}; @{t < 'abd'}; @{t <> 'b'}; @{'ñ' > 'n'})", 4},
+        {"comparisons of logic values and nothing", "c = 1 == 1; n = #(); n = nada; #(@{c == c}; @{c > c}; @{n == n})", 3},
+        {"logic", "c = 1 == 1; f = 1 == 2; #(@{c y f}; @{c o f}; @{no f y c}; @{no (f o f)})", 4},
+        {"nothing plus nothing", "n = nada; @{n + n}", 1},
+        {"text indexing", "t = 'hola'; @{t[2] + t[4]}", 1},
+        {"list items", "l = #(1; #(2; 3)); @{l[2][1] = l[1] + 10; l[1] = l[2][2] * 2}; l", 2},
+        {"record fields", "r = #[a: 1; b: #[c: 2]]; @{r.a = r.b.c + 1; r.b.c = r.a * 10}; r", 2},
+        {"a field read through an item", "l = #(#[a: 5]); @{l[1].a = l[1].a + 1}; l", 1},
+        {"parentheses", "a = 2; @{(a + 1) * (a - (1 - a))}", 1},
+        {"a text grown in place leaves its copies alone", "t = 'ab'; l = #(t); i = 0; mientras {i < 3} haz {t = t + 'c'; i = i + 1}; #(t; l)", 6},
+        {"a text grown from another", "t = 'ab'; u = 'x'; @{u = t + u; t = t + t}; #(t; u)", 2},
+        {"accents in names", "día = 1; @{DIA = dia + 1}; día", 1},
+        {"the block of a condition", "x = 3; si @{x > 2} entonces {x = x * 2} sino {x = 0}; x", 2},
+        {"a record field that is a keyword", "r = #[si: 1]; @{r.si = r.si + 1}; r", 1},
+        {"fields without extended mode", "a.b = 1; @{a.b = a.b + 1}; a.b", 1, false},
+        {"a block made by another run", "b = {x + 1}; x = 1; #(@b; LAplica(#(1; 2); {x = x * 2}); x)", 3},
+    });
+}
+
+TEST(DirectBlock, EveryGuardFallsBackMidBlock)
+{
+    CheckBothWays({
+        {"a text added to a number", "a = 0; b = 0; i = 0; mientras {i < 3} haz {a = a + 1; b = a + 'x'; i = i + 1}", 2},
+        {"a number added to a text after line breaks",
+         "a = 0;\n b = 'x';\n @{a = a + 1;\n\n  a = \n a + b}", 1},
+        {"line breaks as CR LF", "a = 0;\r\n b = 'x';\r\n @{a = a + 1;\r\n\r\n  a = \r\n a + b}", 1},
+        {"a variable deleted inside a loop",
+         "a = 1; i = 0; s = 0; mientras {i < 3} haz {i = i + 1; s = s + a; si i == 2 entonces {DestruirVariable('a')}}; s", 4},
+        {"a variable that does not exist yet", "@{a = 1; b = 2}; #(a; b)", 0},
+        {"a variable deleted before a store", "x = 1; k = 0; f = {k = k + 1; x = k}; @f; DestruirVariable('x'); @f; #(x; k)", 3},
+        {"a record whose field disappears", "r = #[a: 1]; n = 0; x = 0; f = {n = n + 1;\n x = r.a}; @f; r = #[b: 2]; @f", 3},
+        {"a store into a missing field", "r = #[a: 1]; n = 0; @{n = n + 1; r.b = 2}", 1},
+        {"an index past the end", "l = #(1; 2; 3); i = 0; s = 0; mientras {i < 5} haz {i = i + 1; s = s + l[i]}", 7},
+        {"an index that is not whole", "l = #(1; 2); n = 0; @{n = n + 1; l[1,5]}", 1},
+        {"an index of another type", "l = #(1; 2); n = 0; @{n = n + 1; l['1'] = 3}", 1},
+        {"a text index past the end", "t = 'ab'; n = 0; @{n = n + 1; t[3]}", 1},
+        {"a store into a text's character", "s = 'abc'; n = 0; @{n = n + 1; s[2] = 5}; b", 1},
+        {"indexing a number", "x = 1; n = 0; @{n = n + 1; x[1]}", 1},
+        {"a field of a list", "l = #(1); n = 0; @{n = n + 1; l.a}", 1},
+        {"division by zero", "a = 1; n = 0; @{n = n + 1; b = a / 0}", 1},
+        {"zero by zero", "a = 0; n = 0; @{n = n + 1; a / 0}", 1},
+        {"a modulo whose divisor rounds to zero", "n = 0; @{n = n + 1; 5 modulo 0,4}", 1},
+        {"overflow", "x = 1e300; n = 0; @{n = n + 1; x = x * x}; x", 1},
+        {"overflow of a sum", "x = 1e308; n = 0; @{n = n + 1; x = x + x}; x", 1},
+        {"overflow of a difference", "x = 1e308; n = 0; @{n = n + 1; x = -x - x}; x", 1},
+        {"underflow of a product", "x = 1e-200; n = 0; @{n = n + 1; x = x * x}; x", 1},
+        {"underflow of a quotient", "x = 1e-200; n = 0; @{n = n + 1; x = x / 1e200}; x", 1},
+        {"a minus before a text", "t = 'a'; n = 0; @{n = n + 1; -t}", 1},
+        {"no before a number", "n = 0; @{n = n + 1; no n}", 1},
+        {"y with a number", "n = 0; c = 1 == 1; @{n = n + 1; c y n}", 1},
+        {"o with a number first", "n = 0; c = 1 == 1; @{n = n + 1; n o c}", 1},
+        {"comparing a number with a text", "n = 0; @{n = n + 1; n < 'a'}", 1},
+        {"comparing dates", "n = 0; d = |01/01/2000|; @{n = n + 1; d == d}", 1},
+        {"comparing lists", "n = 0; l = #(1); @{n = n + 1; l == l}", 1},
+        {"adding dates", "n = 0; d = |01/01/2000|; @{n = n + 1; d + d}", 1},
+        {"adding lists", "n = 0; l = #(1); @{n = n + 1; l + l}", 1},
+        {"a reference read as a number", "x = 1; r = &x; n = 0; @{n = n + 1; r + 1}", 1},
+        {"a store through a reference's item", "l = #(1); r = &l; n = 0; @{n = n + 1; r[1] = 5}; l", 1},
+        {"a missing variable read", "n = 0; @{n = n + 1;\n\n   n + nadie}", 1},
+        {"a chain of assignments", "a = 0; b = 0; n = 0; @{n = n + 1; a = b = 2}; #(a; b)", 1},
+        {"a parenthesised list as a target", "l = #(1); n = 0; @{n = n + 1; (l)[1] = 2}", 1},
+        {"a sum as a target", "a = 1; n = 0; @{n = n + 1; a + 1 = 2}", 1},
+        {"a call after direct statements", "n = 0; @{n = n + 1; n = n * 2; TxTamaño('abc') + n}", 2},
+        {"a malformed date after direct statements", "n = 0; @{n = n + 1;\n d = |32/13/2000|}", 0},
+        {"a syntax error after direct statements", "n = 0; @{n = n + 1; n +* 2}", 1},
+        {"two comparisons in a row", "n = 0; @{n = n + 1; 1 < 2 < 3}", 1},
+        {"a control form after direct statements", "n = 0; @{n = n + 1; si n > 0 entonces {n = 10}; n + 1}", 1},
+        {"a block value after direct statements", "n = 0; b = @{n = n + 1; {n}}; @b", 1},
+        {"a host value on the line of direct statements", "a = 0; @{a = a +\n 1; [x]}", 1},
+        {"a host value on the line of direct statements, CR LF", "a = 0;\r\n @{a = a +\r\n 1;\r\n a = a\r\n + 1; [x]}", 2},
+        {"a host value after line breaks", "a = 0; @{a = a + 1;\n\n   b = [x] + a;\r\n [y]}", 1},
+        {"a host value after a failed guard", "a = 0; @{a = a + 1;\n a = a / 0;\n [x]}", 1},
+        {"a failing block of another text", "b = {n = n + 1;\n\n  n + 'x'}; Evalúa('n = 0; @b')", 1},
+        {"recursion to the end of the stack", "n = 0; m = 0; f = {m = m + 1; @{n = n + 1}; @f}; @f", 100},
+        {"recursion to the end of the stack through conditions", "n = 0; f = {si @{n = n + 1; n > 0} entonces {@f}}; @f", 100},
+        {"an evaluated text", "n = 0; Evalúa(\"@{n = n + 1; n + 'x'}\")", 1},
+    });
+}
+
+TEST(DirectBlock, DeepOperandsAreLeftToTheReader)
+{
+    const QString deep = QString(40, QLatin1Char('(')) + QStringLiteral("a + 1") + QString(40, QLatin1Char(')'));
+    CheckBothWays("deep parentheses", QStringLiteral("a = 1; @{a = a + 1; a = ") + deep + QStringLiteral("}; a"), 1);
+    CheckBothWays("a long chain", QStringLiteral("a = 1; @{a = a + 1; a = a") + QStringLiteral(" + 1").repeated(60) + QStringLiteral("}; a"), 1);
+    CheckBothWays("a long chain that fails", QStringLiteral("a = 1; @{a = a + 1; a = a") + QStringLiteral(" + 1").repeated(60) + QStringLiteral(" + 'x'}"), 1);
+    CheckBothWays("nested signs", QStringLiteral("a = 1; @{a = a + 1; ") + QString(40, QLatin1Char('-')) + QStringLiteral("a}"), 1);
+    CheckBothWays("a short chain runs directly", QStringLiteral("a = 1; @{a = a") + QStringLiteral(" + 1").repeated(20) + QStringLiteral("}; a"), 1);
+}
+
+TEST(DirectBlock, AHostThatReclassifiesNamesKeepsTheReader)
+{
+    const TRestoreOnExit restore([was = DirectBlockRuns()] { SetDirectBlockRuns(was); });
+    SetDirectBlockRuns(true);
+    TEvaluator evaluator;
+    evaluator.SetOnFindFunction([](TEvaluator*, const QString& fn, int& id) {
+        id = 1;
+        return fn == QStringLiteral("doble");
+    });
+    evaluator.SetOnExecFunction([](TEvaluator*, int, const TEvalValueList&) { return TEvalValue::FromNumber(2); });
+    const quint64 before = DirectStatementsRun();
+    EXPECT_EQ(Outcome(evaluator, QStringLiteral("x = 5; @{x + 1}")), QStringLiteral("6"));
+    EXPECT_EQ(DirectStatementsRun(), before);
+}
+
+} // namespace
