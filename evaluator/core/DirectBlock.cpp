@@ -618,7 +618,7 @@ namespace {
 
 // The block's plan, compiled on its first run; none when the block at
 // `start` was planned with another end.
-const TDirectPlan* FindPlan(TEvalSource& source, qint32 start, qint32 limit, quint8 flags)
+[[gnu::always_inline]] inline const TDirectPlan* FindPlan(TEvalSource& source, qint32 start, qint32 limit, quint8 flags)
 {
     const TDirectPlan* found = source.BlockPlan(start, flags);
     if (!found) {
@@ -633,7 +633,7 @@ const TDirectPlan* FindPlan(TEvalSource& source, qint32 start, qint32 limit, qui
 
 // Runs `plan` as far as it goes: none when the whole block ran and `result`
 // is its value, otherwise where the reader takes over.
-const TEvalResume* RunPlan(TEvalNamedValueList& variables, const TDirectPlan& plan, TEvalValue& result)
+[[gnu::always_inline]] inline const TEvalResume* RunPlan(TEvalNamedValueList& variables, const TDirectPlan& plan, TEvalValue& result)
 {
     TPlanRunner runner(plan, variables);
     // Each statement's value replaces the one before: the block gives the last.
