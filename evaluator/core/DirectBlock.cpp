@@ -606,15 +606,20 @@ private:
 
 } // namespace
 
-bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, qint32 limit, TEvalValue& result)
+namespace {
+
+// Near the end of the stack budget the reader runs the block, so a run that
+// is too deep fails exactly where it failed before: a block the plans cover
+// takes the reader far less than this margin.
+[[gnu::always_inline]] inline bool StackLeft(const char* base)
 {
-    // Near the end of the stack budget the reader runs the block, so a run
-    // that is too deep fails exactly where it failed before: a block the
-    // plans cover takes the reader far less than this margin.
-    const char* base = evaluator.reading_->stackBase;
-    if (base - static_cast<const char*>(__builtin_frame_address(0)) > kEvalStackBudget - kReaderStackMargin)
-        return false;
-    const quint8 flags = evaluator.extendedMode_ ? sfExtended : 0;
+    return base - static_cast<const char*>(__builtin_frame_address(0)) <= kEvalStackBudget - kReaderStackMargin;
+}
+
+// The block's plan, compiled on its first run; none when the block at
+// `start` was planned with another end.
+[[gnu::always_inline]] inline const TDirectPlan* FindPlan(TEvalSource& source, qint32 start, qint32 limit, quint8 flags)
+{
     const TDirectPlan* found = source.BlockPlan(start, flags);
     if (!found) {
         auto plan = std::make_shared<TDirectPlan>();
@@ -623,10 +628,14 @@ bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, 
         TPlanCompiler(source, start, limit, flags, *plan).Compile();
         found = source.KeepBlockPlan(start, flags, std::move(plan));
     }
-    const TDirectPlan& plan = *found;
-    if (plan.limit != limit)
-        return false;
-    TPlanRunner runner(plan, *evaluator.variables_);
+    return found->limit == limit ? found : nullptr;
+}
+
+// Runs `plan` as far as it goes: none when the whole block ran and `result`
+// is its value, otherwise where the reader takes over.
+[[gnu::always_inline]] inline const TEvalResume* RunPlan(TEvalNamedValueList& variables, const TDirectPlan& plan, TEvalValue& result)
+{
+    TPlanRunner runner(plan, variables);
     // Each statement's value replaces the one before: the block gives the last.
     TEvalValue value;
     const TEvalResume* rest = plan.complete ? nullptr : &plan.rest;
@@ -637,16 +646,63 @@ bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, 
         }
         ++tDirectStatements;
     }
-    if (!rest) {
+    if (!rest)
         CopyValue(result, value);
+    return rest;
+}
+
+} // namespace
+
+bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, qint32 limit, TEvalValue& result)
+{
+    if (!StackLeft(evaluator.reading_->stackBase))
+        return false;
+    const quint8 flags = evaluator.extendedMode_ ? sfExtended : 0;
+    const TDirectPlan* plan = FindPlan(source, start, limit, flags);
+    if (!plan)
+        return false;
+    const TEvalResume* rest = RunPlan(*evaluator.variables_, *plan, result);
+    if (!rest)
         return true;
-    }
-    if (rest->position != start) {
-        evaluator.resumePosition_ = rest->position;
-        evaluator.resumeLine_ = rest->line;
-        evaluator.resumeColumn_ = rest->column;
-    }
+    evaluator.ResumeAt(*rest, start);
     return false;
+}
+
+void TEvaluator::ResumeAt(const TEvalResume& at, qint32 start)
+{
+    if (at.position == start)
+        return;
+    resumePosition_ = at.position;
+    resumeLine_ = at.line;
+    resumeColumn_ = at.column;
+}
+
+TLoopBlock::TLoopBlock(TEvaluator& evaluator, const TEvalValue& block) : evaluator_(evaluator), block_(block)
+{
+    // The turns that would fail ExecuteBlock's checks go through it and fail there.
+    if (!evaluator.running_ || block.ValueType != TBloque || block.Len == 0 || !DirectBlockRuns() || evaluator.hooks_->findFunction)
+        return;
+    flags_ = evaluator.extendedMode_ ? sfExtended : 0;
+    const qint32 start = static_cast<qint32>(block.Start);
+    plan_ = FindPlan(*block.Source(), start, start + block.Len, flags_);
+}
+
+[[gnu::flatten]] void TLoopBlock::Run(TEvalValue& result)
+{
+    TEvaluator& e = evaluator_;
+    // Whatever a turn may change that a block run looks at is looked at again.
+    if (!plan_ || !DirectBlockRuns() || e.hooks_->findFunction || (e.extendedMode_ ? sfExtended : 0) != flags_
+        || !StackLeft(e.reading_->stackBase)) {
+        e.ExecuteBlock(block_, result);
+        return;
+    }
+    const qint32 start = static_cast<qint32>(block_.Start);
+    const TEvalResume* rest = RunPlan(*e.variables_, *plan_, result);
+    if (!rest)
+        return;
+    e.ResumeAt(*rest, start);
+    TEvalSource* source = block_.Source();
+    e.RunNested(source, start, start + block_.Len, source == e.reading_->source, result);
 }
 
 quint64 DirectStatementsRun()

@@ -16,6 +16,7 @@
 
 class TEvaluator;
 class TEvalSource;
+struct TDirectPlan;
 
 // The reading state before a statement of a block: where a reader run of
 // the rest of the block starts.
@@ -31,6 +32,24 @@ struct TEvalResume {
 // evaluator was told where the next nested run starts reading (unless that
 // is the block's start).
 bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, qint32 limit, TEvalValue& result);
+
+// A block a loop runs turn after turn: the checks and the plan look-up of
+// a block run are made once, before the first turn. Each turn is then as
+// evaluator.ExecuteBlock(block, result); a turn whose plan stops short runs
+// the rest in the reader, and a turn the plan cannot take at all (the mode
+// or the host changed, no room left on the stack) is an ordinary block run.
+class TLoopBlock {
+public:
+    // `block` must outlive this.
+    TLoopBlock(TEvaluator& evaluator, const TEvalValue& block);
+    void Run(TEvalValue& result);
+
+private:
+    TEvaluator& evaluator_;
+    const TEvalValue& block_;
+    const TDirectPlan* plan_ = nullptr; // none: every turn is a block run
+    quint8 flags_ = 0;
+};
 
 // Statements run from plans on this thread so far: for tests that check the
 // plans are really used.

@@ -1,6 +1,7 @@
 #include "evaluator/core/EvalReader.h"
 
 #include "evaluator/core/BuiltinSupport.h"
+#include "evaluator/core/DirectBlock.h"
 #include "evaluator/core/Keywords.h"
 #include "evaluator/core/Parser.h"
 #include "evaluator/core/Tokenizer.h"
@@ -335,40 +336,44 @@ struct TEvalReader {
         return result;
     }
 
-    bool LoopCondition(const TEvalValue& block)
+    bool LoopCondition(TLoopBlock& block)
     {
         TEvalValue cond;
-        e.ExecuteBlock(block, cond);
+        block.Run(cond);
         CheckType(cond.ValueType, TLogico);
         return cond.Logic != 0;
     }
 
     // mientras {cond} haz {body}
-    TEvalValue While()
+    [[gnu::noinline]] TEvalValue While()
     {
         Next();
         const TEvalValue cond = BlockArgument();
         Expect(tkHaz);
         const TEvalValue body = BlockArgument();
+        TLoopBlock condition(e, cond);
+        TLoopBlock turn(e, body);
         TEvalValue ignored;
-        while (LoopCondition(cond)) {
+        while (LoopCondition(condition)) {
             e.CheckInterruption();
-            e.ExecuteBlock(body, ignored);
+            turn.Run(ignored);
         }
         return TEvalValue();
     }
 
     // haz {body} mientras {cond}
-    TEvalValue DoWhile()
+    [[gnu::noinline]] TEvalValue DoWhile()
     {
         Next();
         const TEvalValue body = BlockArgument();
         Expect(tkMientras);
         const TEvalValue cond = BlockArgument();
+        TLoopBlock turn(e, body);
+        TLoopBlock condition(e, cond);
         TEvalValue ignored;
         for (;;) {
-            e.ExecuteBlock(body, ignored);
-            if (!LoopCondition(cond))
+            turn.Run(ignored);
+            if (!LoopCondition(condition))
                 break;
             e.CheckInterruption();
         }

@@ -18,6 +18,7 @@
 class TEvaluator;
 class TEvalSource;
 struct TEvalReadState;
+struct TEvalResume;
 using TEvalGetValueEvent = std::function<TEvalValue(TEvaluator* sender, const TEvalValueList& evl)>;
 using TEvalFindFunctionEvent = std::function<bool(TEvaluator* sender, const QString& fn, int& idFn)>;
 using TEvalExecFunctionEvent = std::function<TEvalValue(TEvaluator* sender, int idFn, const TEvalValueList& args)>;
@@ -181,6 +182,7 @@ private:
     friend struct TValueRules;
     friend class TBuiltinCall;
     friend bool RunBlockDirectly(TEvaluator&, TEvalSource&, qint32, qint32, TEvalValue&);
+    friend class TLoopBlock;
 
     // The host's events and objects, shared with nested evaluators until
     // one of them changes.
@@ -249,6 +251,8 @@ private:
     qint32 resumePosition_ = -1;
     qint32 resumeLine_ = 1;
     qint32 resumeColumn_ = 1;
+    // The next nested run of the block at `start` reads from `at`.
+    void ResumeAt(const TEvalResume& at, qint32 start);
 
     // Last error.
     quint8 errorCode_ = 0;

@@ -208,6 +208,55 @@ TEST(DirectBlock, EveryGuardFallsBackMidBlock)
     });
 }
 
+// Loops find their blocks' plans once and run them turn after turn: a turn
+// that falls back, a mode or host changed between turns, errors in a later
+// turn, all as the reader gives them.
+TEST(DirectBlock, LoopsGiveWhatTheReaderGives)
+{
+    CheckBothWays({
+        {"haz mientras", "i = 0; s = 0; haz {i = i + 1; s = s + i} mientras {i < 10}; #(i; s)", 30},
+        {"a loop that never turns", "i = 5; mientras {i < 3} haz {i = i + 1}; i", 1},
+        {"empty blocks", "i = 0; mientras {i = i + 1; i < 3} haz {}; haz {} mientras {i = i - 1; i > 0}; i", 10},
+        {"nested loops", "i = 0; n = 0; mientras {i < 4} haz {i = i + 1; j = 0; mientras {j < i} haz {j = j + 1; n = n + j}}; n", 40},
+        {"a body that falls back in a later turn",
+         "i = 0; s = 0; mientras {i < 5} haz {i = i + 1;\n s = s + 1;\n si i == 3 entonces {s = s * 10}}; s", 10},
+        {"a condition that falls back in a later turn",
+         "l = #(1; 2; 3); i = 0; mientras {i = i + 1;\n l[i] < 3} haz {i = i}; i", 4},
+        {"a condition that fails in a later turn, after line breaks",
+         "l = #(1; 2); i = 0; mientras {i = i + 1;\r\n\r\n   l[i] + 0 < 5} haz {i = i}", 3},
+        {"a body that fails in a later turn",
+         "i = 0; haz {i = i + 1;\n  x = 10 / (3 - i)} mientras {i < 5}", 3},
+        {"a condition that is not logic", "i = 0; mientras {i = i + 1; i} haz {i = 0}", 1},
+        {"a condition that turns into a number", "i = 0; haz {i = i + 1} mientras {si i < 3 entonces {cierto} sino {i}}", 3},
+        {"a variable deleted inside a haz loop",
+         "a = 1; i = 0; haz {i = i + 1; a = a + 1; si i == 2 entonces {DestruirVariable('a')}} mientras {i < 4}", 3},
+        {"the mode changed between turns",
+         "i = 0; s = 0; mientras {i < 4} haz {i = i + 1; s = s + i; ModoExtendido(i modulo 2 == 0)}; #(i; s)", 12},
+        {"the mode changed between turns without extended mode",
+         "i = 0; a.b = 0; haz {i = i + 1; a.b = a.b + i; ModoExtendido(i modulo 2 == 1)} mientras {i < 4}; #(i; a.b)", 4, false},
+        {"a host value in a loop's body", "i = 0; mientras {i < 3} haz {i = i + 1;\n [x]}", 6},
+        {"a loop inside a block run directly up to it", "i = 0; @{i = i + 1; mientras {i < 3} haz {i = i + 1}}; i", 5},
+    });
+}
+
+// The interruption check is asked between turns as the reader asks it, so a
+// stop comes at the same turn with the same error and place.
+TEST(DirectBlock, LoopsAskTheInterruptionCheckAtTheSameTurns)
+{
+    const TRestoreOnExit restore([] { SetInterruptionCheck({}); });
+    const char* const scripts[] = {
+        "i = 0; mientras {i < 100} haz {i = i + 1}",
+        "i = 0; haz {i = i + 1} mientras {i < 100}",
+        "i = 0; mientras {i < 100} haz {i = i + 1;\n i = i + 0 * TxTamaño('ab')}",
+    };
+    for (const char* script : scripts) {
+        int calls = 0;
+        SetInterruptionCheck([&] { return ++calls % 7 == 0; });
+        CheckBothWays(script, QString::fromUtf8(script), 6);
+        EXPECT_EQ(calls, 14) << script;
+    }
+}
+
 TEST(DirectBlock, DeepOperandsAreLeftToTheReader)
 {
     const QString deep = QString(40, QLatin1Char('(')) + QStringLiteral("a + 1") + QString(40, QLatin1Char(')'));
