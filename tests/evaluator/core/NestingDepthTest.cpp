@@ -23,6 +23,9 @@ struct TNestingCase {
 // blocks run must not make a nesting that runs today fail as too deep.
 TEST(NestingDepth, EveryConstructNestsAtLeastAsDeepAsBefore)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the depths are those of the optimised build's frames; the sanitizer's are larger";
+#endif
     const TNestingCase cases[] = {
         {"blocks calling blocks",
          [](int n) { return QStringLiteral("n = 0; f = {n = n + 1; si n < %1 entonces {@f}}; @f; n").arg(n); }, nullptr, 645},
