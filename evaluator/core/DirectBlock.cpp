@@ -687,7 +687,7 @@ TLoopBlock::TLoopBlock(TEvaluator& evaluator, const TEvalValue& block) : evaluat
     plan_ = FindPlan(*block.Source(), start, start + block.Len, flags_);
 }
 
-[[gnu::flatten]] void TLoopBlock::Run(TEvalValue& result)
+void TLoopBlock::Run(TEvalValue& result)
 {
     TEvaluator& e = evaluator_;
     // Whatever a turn may change that a block run looks at is looked at again.
