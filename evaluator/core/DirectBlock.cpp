@@ -608,12 +608,16 @@ private:
 
 namespace {
 
-// Near the end of the stack budget the reader runs the block, so a run that
-// is too deep fails exactly where it failed before: a block the plans cover
-// takes the reader far less than this margin.
-[[gnu::always_inline]] inline bool StackLeft(const char* base)
+bool gDirectBlockRuns = true;
+
+// Blocks run in the reader while the switch is off, when the host
+// reclassifies names as they are read, and near the end of the stack
+// budget, so a run that is too deep fails exactly where it failed before (a
+// block the plans cover takes the reader far less than the margin).
+[[gnu::always_inline]] inline bool MayRunDirectly(const TEvalFindFunctionEvent& findFunction, const char* stackBase)
 {
-    return base - static_cast<const char*>(__builtin_frame_address(0)) <= kEvalStackBudget - kReaderStackMargin;
+    return gDirectBlockRuns && !findFunction
+        && stackBase - static_cast<const char*>(__builtin_frame_address(0)) <= kEvalStackBudget - kReaderStackMargin;
 }
 
 // The block's plan, compiled on its first run; none when the block at
@@ -655,7 +659,7 @@ namespace {
 
 bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, qint32 limit, TEvalValue& result)
 {
-    if (!StackLeft(evaluator.reading_->stackBase))
+    if (!MayRunDirectly(evaluator.hooks_->findFunction, evaluator.reading_->stackBase))
         return false;
     const quint8 flags = evaluator.extendedMode_ ? sfExtended : 0;
     const TDirectPlan* plan = FindPlan(source, start, limit, flags);
@@ -680,7 +684,7 @@ void TEvaluator::ResumeAt(const TEvalResume& at, qint32 start)
 TLoopBlock::TLoopBlock(TEvaluator& evaluator, const TEvalValue& block) : evaluator_(evaluator), block_(block)
 {
     // The turns that would fail ExecuteBlock's checks go through it and fail there.
-    if (!evaluator.running_ || block.ValueType != TBloque || block.Len == 0 || !DirectBlockRuns() || evaluator.hooks_->findFunction)
+    if (!evaluator.running_ || block.ValueType != TBloque || block.Len == 0 || !MayRunDirectly(evaluator.hooks_->findFunction, evaluator.reading_->stackBase))
         return;
     flags_ = evaluator.extendedMode_ ? sfExtended : 0;
     const qint32 start = static_cast<qint32>(block.Start);
@@ -691,8 +695,7 @@ void TLoopBlock::Run(TEvalValue& result)
 {
     TEvaluator& e = evaluator_;
     // Whatever a turn may change that a block run looks at is looked at again.
-    if (!plan_ || !DirectBlockRuns() || e.hooks_->findFunction || (e.extendedMode_ ? sfExtended : 0) != flags_
-        || !StackLeft(e.reading_->stackBase)) {
+    if (!plan_ || (e.extendedMode_ ? sfExtended : 0) != flags_ || !MayRunDirectly(e.hooks_->findFunction, e.reading_->stackBase)) {
         e.ExecuteBlock(block_, result);
         return;
     }
@@ -703,6 +706,16 @@ void TLoopBlock::Run(TEvalValue& result)
     e.ResumeAt(*rest, start);
     TEvalSource* source = block_.Source();
     e.RunNested(source, start, start + block_.Len, source == e.reading_->source, result);
+}
+
+bool DirectBlockRuns()
+{
+    return gDirectBlockRuns;
+}
+
+void SetDirectBlockRuns(bool on)
+{
+    gDirectBlockRuns = on;
 }
 
 quint64 DirectStatementsRun()

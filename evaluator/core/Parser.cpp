@@ -35,8 +35,6 @@ TErrorWindow& ErrorWindow()
     return errorWindow;
 }
 
-bool gDirectBlockRuns = true;
-
 // Where the stack use of the outermost run on this thread starts.
 thread_local const char* tStackBase = nullptr;
 
@@ -61,16 +59,6 @@ struct TStackScope {
 void SetInterruptionCheck(std::function<bool()> check)
 {
     InterruptionCheck() = std::move(check);
-}
-
-bool DirectBlockRuns()
-{
-    return gDirectBlockRuns;
-}
-
-void SetDirectBlockRuns(bool on)
-{
-    gDirectBlockRuns = on;
 }
 
 bool ShowEvaluatorErrors()
@@ -407,9 +395,7 @@ void TEvaluator::ExecuteBlock(const TEvalValue& block, TEvalValue& result)
     // A block made from another text (an earlier run, an evaluated text) has
     // no place in this source, so its error keeps this reading position.
     const TEvalPtr<TEvalSource> source(block.Source());
-    // A host that reclassifies identifiers as they are read needs the reader.
-    if (gDirectBlockRuns && !hooks_->findFunction
-        && RunBlockDirectly(*this, *source, static_cast<qint32>(block.Start), static_cast<qint32>(block.Start) + block.Len, result))
+    if (RunBlockDirectly(*this, *source, static_cast<qint32>(block.Start), static_cast<qint32>(block.Start) + block.Len, result))
         return;
     // The nested run starts by emptying the result, as a direct run that
     // ends sets it.
