@@ -8,9 +8,9 @@
 #include <cmath>
 #include <limits>
 
-void TBuiltinCall::CheckArgCount(const TEvalValueList& args, std::initializer_list<int> allowed) { e_.CheckArgCount(args, allowed); }
-void TBuiltinCall::CheckArgTypes(const TEvalValueList& args, std::initializer_list<quint8> expected) { e_.CheckArgTypes(args, expected); }
-void TBuiltinCall::CheckType(quint8 found, quint8 expected) { e_.CheckType(found, expected); }
+void TBuiltinCall::RejectArgCount(const TEvalValueList& args, std::initializer_list<int> allowed) { e_.CheckArgCount(args, allowed); }
+void TBuiltinCall::RejectArgTypes(const TEvalValueList& args, std::initializer_list<quint8> expected) { e_.CheckArgTypes(args, expected); }
+void TBuiltinCall::RejectType(quint8 found, quint8 expected) { e_.CheckType(found, expected); }
 void TBuiltinCall::CheckTypeIn(quint8 found, std::initializer_list<quint8> allowed) { e_.CheckTypeIn(found, allowed); }
 void TBuiltinCall::RejectType(quint8 type) { e_.RejectType(type); }
 

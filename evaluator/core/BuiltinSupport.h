@@ -37,9 +37,34 @@ public:
     // Arguments: error 14 for a count not allowed; CheckArgTypes applies
     // only when the count equals the number of types, and TNada there
     // means any type; error 10 for a type that does not fit.
-    void CheckArgCount(const TEvalValueList& args, std::initializer_list<int> allowed);
-    void CheckArgTypes(const TEvalValueList& args, std::initializer_list<quint8> expected);
-    void CheckType(quint8 found, quint8 expected);
+    // The passing checks, made on every call, are inline; a failing one
+    // is made again out of line, where it raises.
+    void CheckArgCount(const TEvalValueList& args, std::initializer_list<int> allowed)
+    {
+        for (int count : allowed) {
+            if (count == args.Count())
+                return;
+        }
+        RejectArgCount(args, allowed);
+    }
+    void CheckArgTypes(const TEvalValueList& args, std::initializer_list<quint8> expected)
+    {
+        if (args.Count() != static_cast<int>(expected.size()))
+            return;
+        int i = 0;
+        for (quint8 type : expected) {
+            if (type != TNada && args.Holder(i)->Value.ValueType != type) {
+                RejectArgTypes(args, expected);
+                return;
+            }
+            ++i;
+        }
+    }
+    void CheckType(quint8 found, quint8 expected)
+    {
+        if (found != expected)
+            RejectType(found, expected);
+    }
     void CheckTypeIn(quint8 found, std::initializer_list<quint8> allowed);
     [[noreturn]] void RejectType(quint8 type);
 
@@ -127,6 +152,9 @@ public:
     TEvalObjectRegistry& ObjectRegistry();
 
 private:
+    void RejectArgCount(const TEvalValueList& args, std::initializer_list<int> allowed);
+    void RejectArgTypes(const TEvalValueList& args, std::initializer_list<quint8> expected);
+    void RejectType(quint8 found, quint8 expected);
     int ExistingObjectIndex(const QString& kind, const QString& name);
     [[noreturn]] void RaiseObjectTaken(const QString& kind, const QString& name);
 

@@ -244,19 +244,19 @@ void RAnade(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 }
 
 constexpr TBuiltinEntry kBuiltins[] = {
-    {"LCrea", LCrea},
-    {"LTamaño", LTamano},
-    {"LAñade", LAnade},
-    {"LInserta", LInserta},
-    {"LQuita", LQuita},
-    {"LBorra", LBorra},
+    {"LCrea", LCrea, brChanges},
+    {"LTamaño", LTamano, brPure},
+    {"LAñade", LAnade, brChanges},
+    {"LInserta", LInserta, brChanges},
+    {"LQuita", LQuita, brChanges},
+    {"LBorra", LBorra, brChanges},
     {"LPosicion", LPosicion},
-    {"LOrdena", LOrdena},
+    {"LOrdena", LOrdena, brChanges},
     {"LAplica", LAplica},
-    {"LConvierte", LConvierte},
-    {"LCarga", LCarga},
-    {"LGraba", LGraba},
-    {"RAñade", RAnade},
+    {"LConvierte", LConvierte, brChanges},
+    {"LCarga", LCarga, brChanges},
+    {"LGraba", LGraba, brChanges},
+    {"RAñade", RAnade, brChanges},
 };
 
 } // namespace

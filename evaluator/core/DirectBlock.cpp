@@ -1,6 +1,9 @@
 #include "evaluator/core/DirectBlock.h"
 
+#include "evaluator/core/ArgumentList.h"
+#include "evaluator/core/BuiltinSupport.h"
 #include "evaluator/core/EvalReader.h"
+#include "evaluator/core/Keywords.h"
 #include "evaluator/core/Parser.h"
 #include "evaluator/core/Tokenizer.h"
 #include "framework/core/NumberUtils.h"
@@ -41,6 +44,14 @@ enum TDirectOp : quint8 {
     doOr,
     doIndex,
     doField,
+    doCall, // a built-in
+    doIf,
+};
+
+// A token's place in the source, for the errors raised where it is current.
+struct TTokenPlace {
+    qint32 start = 0;
+    qint32 end = 0;
 };
 
 struct TDirectNode {
@@ -51,6 +62,19 @@ struct TDirectNode {
     TEvalValue literal;
     QString key; // variables and fields: the normalized name
     mutable TLookupCache lookup;
+    // Calls: the routine and its arguments; si: its branches. Both lie in
+    // the plan's lists from `first` on.
+    TEvalBuiltin builtin = nullptr;
+    int first = 0;
+    int count = 0;
+    TTokenPlace after; // a call's: the token after it, current when it runs
+};
+
+// One branch of a si: its condition (none for the last "sino") and its block.
+struct TDirectBranch {
+    int condition = -1;
+    qint32 start = 0;
+    qint32 length = 0;
 };
 
 enum TStatementKind : quint8 { skExpression, skSetVariable, skSetItem };
@@ -63,7 +87,15 @@ struct TDirectStatement {
     QString key;     // the variable, or the field
     mutable TLookupCache lookup;
     bool growsText = false; // "t = t + x": the variable's text may grow in place
-    TEvalResume resume;     // the reading state before the statement
+    // Calls or a si: the statement runs only for a block of the text being
+    // read, whose errors become the caller's as a nested run's would.
+    bool callsOut = false;
+    // Its value is a call that changes something or a si: nothing may stop
+    // short after it, and a store checks its target is still there.
+    bool changes = false;
+    bool runsScript = false; // a si: the mode may differ afterwards
+    TTokenPlace end;         // the token that ends the statement
+    TEvalResume resume;      // the reading state before the statement
 };
 
 // Operand trees deeper than this are left to the reader, so a direct run
@@ -80,6 +112,8 @@ struct TDirectPlan {
     qint32 limit = 0;
     std::vector<TDirectNode> nodes;
     std::vector<TDirectStatement> statements;
+    std::vector<int> arguments;
+    std::vector<TDirectBranch> branches;
     bool complete = false; // every statement is in the plan
     TEvalResume rest;      // otherwise, where the reader takes over
 };
@@ -139,9 +173,10 @@ private:
         return true;
     }
 
-    int Add(TDirectNode node)
+    // `below`: the height of operands other than left and right.
+    int Add(TDirectNode node, int below = 0)
     {
-        node.height = 1 + std::max(node.left < 0 ? 0 : plan_.nodes[node.left].height, node.right < 0 ? 0 : plan_.nodes[node.right].height);
+        node.height = 1 + std::max({below, node.left < 0 ? 0 : plan_.nodes[node.left].height, node.right < 0 ? 0 : plan_.nodes[node.right].height});
         if (node.height > kMaxHeight)
             return -1;
         plan_.nodes.push_back(std::move(node));
@@ -161,8 +196,27 @@ private:
 
     bool EndsStatement() const { return code_ == tkSeparator || code_ == tkEnd; }
 
-    // statement: name "=" value | item "=" value | value
     bool Statement(TDirectStatement& statement)
+    {
+        changes_ = 0;
+        changing_ = -1;
+        callsOut_ = false;
+        runsScript_ = false;
+        if (!Parts(statement))
+            return false;
+        // What changes something comes last: a statement that stopped short
+        // after it could not be read again.
+        if (changes_ > 1 || (changes_ == 1 && changing_ != statement.value))
+            return false;
+        statement.changes = changes_ == 1;
+        statement.callsOut = callsOut_;
+        statement.runsScript = runsScript_;
+        statement.end = TTokenPlace{token_->start, position_};
+        return true;
+    }
+
+    // statement: name "=" value | item "=" value | value
+    bool Parts(TDirectStatement& statement)
     {
         if (code_ == tkIdentifier && source_.PeekCode(position_, limit_, flags_) == tkAssign) {
             statement.kind = skSetVariable;
@@ -201,12 +255,114 @@ private:
     // which the reader reads as a possible assignment target.
     int Control(bool first)
     {
-        if (++nesting_ > kMaxNesting || code_ == tkSi || code_ == tkMientras || code_ == tkHaz) {
+        if (++nesting_ > kMaxNesting || code_ == tkMientras || code_ == tkHaz) {
             --nesting_;
             return -1;
         }
-        const int node = Or(first);
+        const int node = code_ == tkSi ? If() : Or(first);
         --nesting_;
+        return node;
+    }
+
+    // si cond entonces {..} { sino si cond entonces {..} } [ sino {..} ]
+    int If()
+    {
+        std::vector<TDirectBranch> branches;
+        int below = 0;
+        bool last = false; // the "sino" without a condition
+        if (!Next())
+            return -1;
+        for (;;) {
+            TDirectBranch branch;
+            if (!last) {
+                branch.condition = Control(false);
+                if (branch.condition < 0 || code_ != tkEntonces || !Next())
+                    return -1;
+                below = std::max(below, plan_.nodes[branch.condition].height);
+            }
+            if (!Branch(branch))
+                return -1;
+            branches.push_back(branch);
+            if (last || code_ != tkSino)
+                break;
+            if (!Next())
+                return -1;
+            if (code_ == tkSi) {
+                if (!Next())
+                    return -1;
+            } else {
+                last = true;
+            }
+        }
+        TDirectNode node;
+        node.op = doIf;
+        node.first = static_cast<int>(plan_.branches.size());
+        node.count = static_cast<int>(branches.size());
+        plan_.branches.insert(plan_.branches.end(), branches.begin(), branches.end());
+        callsOut_ = true;
+        runsScript_ = true;
+        return Changing(Add(std::move(node), below));
+    }
+
+    // A branch's block, passed over as the reader passes over it.
+    bool Branch(TDirectBranch& branch)
+    {
+        if (code_ != tkOpenBrace)
+            return false;
+        branch.start = position_;
+        for (int depth = 1; depth > 0;) {
+            if (!Next(true) || code_ == tkEnd)
+                return false;
+            if (code_ == tkOpenBrace)
+                ++depth;
+            else if (code_ == tkCloseBrace)
+                --depth;
+        }
+        branch.length = token_->start - branch.start;
+        return Next();
+    }
+
+    // built-in [ "(" args ")" ]
+    int Call()
+    {
+        const TKeyWordObject& entry = KeywordTable()[token_->keyword];
+        if (!entry.Fn || entry.Run == brReaderOnly || !Next())
+            return -1;
+        std::vector<int> arguments;
+        int below = 0;
+        if (code_ == tkOpenParen) {
+            if (!Next())
+                return -1;
+            for (;;) {
+                const int argument = Control(false);
+                if (argument < 0)
+                    return -1;
+                arguments.push_back(argument);
+                below = std::max(below, plan_.nodes[argument].height);
+                if (code_ != tkSeparator)
+                    break;
+                if (!Next())
+                    return -1;
+            }
+            if (code_ != tkCloseParen || !Next())
+                return -1;
+        }
+        TDirectNode node;
+        node.op = doCall;
+        node.builtin = entry.Fn;
+        node.first = static_cast<int>(plan_.arguments.size());
+        node.count = static_cast<int>(arguments.size());
+        node.after = TTokenPlace{token_->start, position_};
+        plan_.arguments.insert(plan_.arguments.end(), arguments.begin(), arguments.end());
+        callsOut_ = true;
+        const int at = Add(std::move(node), below);
+        return entry.Run == brChanges ? Changing(at) : at;
+    }
+
+    int Changing(int node)
+    {
+        ++changes_;
+        changing_ = node;
         return node;
     }
 
@@ -322,6 +478,7 @@ private:
                 return -1;
             return inner;
         }
+        case tkFunction: return Call();
         case tkPlus:
         case tkMinus:
         case tkNo: {
@@ -353,6 +510,12 @@ private:
     int itemTarget_ = -1;
     bool growCandidate_ = false;
     int growNode_ = -1;
+    // The statement's calls and si forms: how many change something, the
+    // last of them, whether any reaches out of the plan, whether a si runs.
+    int changes_ = 0;
+    int changing_ = -1;
+    bool callsOut_ = false;
+    bool runsScript_ = false;
 };
 
 // A value copy that skips the text and the counted reference when neither
@@ -407,9 +570,52 @@ bool Compare(quint8 op, const TEvalValue& a, const TEvalValue& b, bool& result)
     return true;
 }
 
+// Makes a place of the block the current token of the evaluator running
+// the plan while it lives: a nested run there would raise its errors with
+// that place, and they would become the caller's unchanged.
+class TCurrentToken {
+public:
+    TCurrentToken(TEvalReadState& reading, TTokenPlace place) : reading_(reading), saved_{reading.tokenStart, reading.position}
+    {
+        reading.tokenStart = place.start;
+        reading.position = place.end;
+    }
+    ~TCurrentToken()
+    {
+        reading_.tokenStart = saved_.start;
+        reading_.position = saved_.end;
+    }
+    TCurrentToken(const TCurrentToken&) = delete;
+    TCurrentToken& operator=(const TCurrentToken&) = delete;
+
+private:
+    TEvalReadState& reading_;
+    const TTokenPlace saved_;
+};
+
+// What a plan runs with: the evaluator whose block it is (its caller's,
+// when the block is run directly) and where that evaluator reads.
+struct TPlanContext {
+    TEvaluator& evaluator;
+    TEvalReadState& reading;
+    TEvalSource& source;
+    quint8 flags;
+};
+
 class TPlanRunner {
 public:
-    TPlanRunner(const TDirectPlan& plan, TEvalNamedValueList& variables) : plan_(plan), variables_(variables) {}
+    TPlanRunner(const TDirectPlan& plan, const TPlanContext& context)
+        : plan_(plan), context_(context), variables_(context.evaluator.Variables()),
+          sameSource_(&context.source == context.reading.source)
+    {
+    }
+
+    // After a si: its blocks may have changed the mode or the host, and the
+    // plan read the rest of the block with the ones before.
+    bool Unchanged() const
+    {
+        return (context_.evaluator.ExtendedMode() ? sfExtended : 0) == context_.flags && !context_.evaluator.OnFindFunction();
+    }
 
     // An operand: literals and variables, most of them, without a call.
     [[gnu::always_inline]] bool Operand(int at, TEvalValue& out)
@@ -493,6 +699,8 @@ public:
             out = std::move(value);
             return true;
         }
+        case doCall: return Call(n, out);
+        case doIf: return If(n, out);
         default: {
             TEvalValue right;
             bool result = false;
@@ -502,6 +710,57 @@ public:
             return true;
         }
         }
+    }
+
+    // A built-in, called as the reader calls it once its arguments are read.
+    bool Call(const TDirectNode& n, TEvalValue& out)
+    {
+        TArgumentList args;
+        TEvalValue argument;
+        for (int i = n.first; i < n.first + n.count; ++i) {
+            if (!Operand(plan_.arguments[i], argument))
+                return false;
+            args.Add(argument);
+        }
+        TEvaluator& e = context_.evaluator;
+        const TCurrentToken current(context_.reading, n.after);
+        TEvalValue result;
+        TBuiltinCall call(e);
+        try {
+            n.builtin(call, *args, result);
+        } catch (...) {
+            e.RaiseCaughtFailure();
+        }
+        out = std::move(result);
+        return true;
+    }
+
+    // Every condition is read, as the reader reads them; those up to the
+    // chosen one must be logic values. The chosen block runs as a block.
+    bool If(const TDirectNode& n, TEvalValue& out)
+    {
+        const TDirectBranch* chosen = nullptr;
+        TEvalValue condition;
+        for (int i = n.first; i < n.first + n.count; ++i) {
+            const TDirectBranch& branch = plan_.branches[i];
+            if (branch.condition < 0) {
+                if (!chosen)
+                    chosen = &branch;
+                continue;
+            }
+            if (!Operand(branch.condition, condition))
+                return false;
+            if (!chosen) {
+                if (condition.ValueType != TLogico)
+                    return false;
+                if (condition.Logic)
+                    chosen = &branch;
+            }
+        }
+        out = TEvalValue();
+        if (chosen)
+            context_.evaluator.ExecuteBlock(TEvalValue::FromBlock(&context_.source, chosen->start, chosen->length), out);
+        return true;
     }
 
     // The holder of a list's item (`index` >= 0) or a record's field.
@@ -575,6 +834,10 @@ public:
     // One statement; false before its store when the reader must run it.
     bool Run(const TDirectStatement& s, TEvalValue& value)
     {
+        if (s.callsOut && !sameSource_)
+            return false;
+        if (s.changes)
+            return RunChanging(s, value);
         switch (s.kind) {
         case skExpression: return Operand(s.value, value);
         case skSetVariable: {
@@ -599,9 +862,49 @@ public:
         return false;
     }
 
+    // A statement whose value changes something: once the value is made
+    // nothing may stop short, and the target, which the value may have
+    // removed, is checked as the reader checks it.
+    bool RunChanging(const TDirectStatement& s, TEvalValue& value)
+    {
+        switch (s.kind) {
+        case skExpression: return Eval(s.value, value);
+        case skSetVariable: {
+            const int found = variables_.IndexOfNormalized(s.key, s.lookup);
+            if (found < 0)
+                return false;
+            const TEvalValue target = TEvalValue::FromVariable(variables_.Variable(found));
+            if (!Eval(s.value, value))
+                return false;
+            TEvalVariable* variable = target.Var();
+            if (!variable->Alive) {
+                const TCurrentToken current(context_.reading, s.end);
+                context_.evaluator.RaiseError(erVariable, variable->Name);
+            }
+            variable->Value = value;
+            return true;
+        }
+        case skSetItem: {
+            TEvalValue object;
+            TEvalPtr<TEVObj> holder;
+            if (!Operand(s.object, object) || !Item(s.index, s.key, s.lookup, object, holder) || !Eval(s.value, value))
+                return false;
+            if (!holder->Alive) {
+                const TCurrentToken current(context_.reading, s.end);
+                context_.evaluator.RaiseError(erIndex);
+            }
+            holder->Value = value;
+            return true;
+        }
+        }
+        return false;
+    }
+
 private:
     const TDirectPlan& plan_;
+    const TPlanContext& context_;
     TEvalNamedValueList& variables_;
+    const bool sameSource_;
 };
 
 } // namespace
@@ -637,18 +940,20 @@ bool gDirectBlockRuns = true;
 
 // Runs `plan` as far as it goes: none when the whole block ran and `result`
 // is its value, otherwise where the reader takes over.
-[[gnu::always_inline]] inline const TEvalResume* RunPlan(TEvalNamedValueList& variables, const TDirectPlan& plan, TEvalValue& result)
+[[gnu::always_inline]] inline const TEvalResume* RunPlan(const TPlanContext& context, const TDirectPlan& plan, TEvalValue& result)
 {
-    TPlanRunner runner(plan, variables);
+    TPlanRunner runner(plan, context);
     // Each statement's value replaces the one before: the block gives the last.
     TEvalValue value;
     const TEvalResume* rest = plan.complete ? nullptr : &plan.rest;
+    bool ranScript = false;
     for (const TDirectStatement& statement : plan.statements) {
-        if (!runner.Run(statement, value)) {
+        if ((ranScript && !runner.Unchanged()) || !runner.Run(statement, value)) {
             rest = &statement.resume;
             break;
         }
         ++tDirectStatements;
+        ranScript = statement.runsScript;
     }
     if (!rest)
         CopyValue(result, value);
@@ -665,7 +970,7 @@ bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, 
     const TDirectPlan* plan = FindPlan(source, start, limit, flags);
     if (!plan)
         return false;
-    const TEvalResume* rest = RunPlan(*evaluator.variables_, *plan, result);
+    const TEvalResume* rest = RunPlan(TPlanContext{evaluator, *evaluator.reading_, source, flags}, *plan, result);
     if (!rest)
         return true;
     evaluator.ResumeAt(*rest, start);
@@ -700,11 +1005,11 @@ void TLoopBlock::Run(TEvalValue& result)
         return;
     }
     const qint32 start = static_cast<qint32>(block_.Start);
-    const TEvalResume* rest = RunPlan(*e.variables_, *plan_, result);
+    TEvalSource* source = block_.Source();
+    const TEvalResume* rest = RunPlan(TPlanContext{e, *e.reading_, *source, flags_}, *plan_, result);
     if (!rest)
         return;
     e.ResumeAt(*rest, start);
-    TEvalSource* source = block_.Source();
     e.RunNested(source, start, start + block_.Len, source == e.reading_->source, result);
 }
 

@@ -217,10 +217,9 @@ TEvalValueList::~TEvalValueList()
     Clear();
 }
 
-void TEvalValueList::CheckIndex(int index, int limit) const
+void TEvalValueList::RaiseIndexError(int index)
 {
-    if (index < 0 || index >= limit)
-        throw EListError(QStringLiteral("Índice de lista fuera de límites (%1)").arg(index));
+    throw EListError(QStringLiteral("Índice de lista fuera de límites (%1)").arg(index));
 }
 
 int TEvalValueList::Add(const TEvalValue& value)
@@ -244,18 +243,6 @@ int TEvalValueList::AddTyped(quint8 type)
     TEvalValue v;
     v.ValueType = type;
     return Add(v);
-}
-
-TEvalValue TEvalValueList::Get(int index) const
-{
-    CheckIndex(index, Count());
-    return items_[index]->Value;
-}
-
-TEVObj* TEvalValueList::Holder(int index) const
-{
-    CheckIndex(index, Count());
-    return items_[index].Get();
 }
 
 void TEvalValueList::Delete(int index)

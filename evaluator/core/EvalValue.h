@@ -192,8 +192,16 @@ public:
     int Add(const TEvalValue& value);
     void Insert(int index, const TEvalValue& value);
     int AddTyped(quint8 type);
-    TEvalValue Get(int index) const;
-    TEVObj* Holder(int index) const;
+    TEvalValue Get(int index) const
+    {
+        CheckIndex(index, Count());
+        return items_[index]->Value;
+    }
+    TEVObj* Holder(int index) const
+    {
+        CheckIndex(index, Count());
+        return items_[index].Get();
+    }
     int Count() const { return static_cast<int>(items_.size()); }
     void Delete(int index);
     void Clear();
@@ -206,7 +214,12 @@ public:
     int AddFrom(std::vector<TEvalPtr<TEVObj>>& spare, const TEvalValue& value);
 
 private:
-    void CheckIndex(int index, int limit) const;
+    static void CheckIndex(int index, int limit)
+    {
+        if (index < 0 || index >= limit)
+            RaiseIndexError(index);
+    }
+    [[noreturn]] static void RaiseIndexError(int index);
     std::vector<TEvalPtr<TEVObj>> items_;
 };
 

@@ -244,6 +244,7 @@ struct TKeywordIndex {
         if (index < 0 || table[index].Token != tkFunction || table[index].Fn)
             RaiseInternalError(QStringLiteral("Función interna mal declarada: %1").arg(QString::fromUtf8(builtin.name)));
         table[index].Fn = builtin.fn;
+        table[index].Run = builtin.run;
     }
 };
 

@@ -17,9 +17,17 @@ class TBuiltinCall;
 // first at index 0, and the result, which arrives as nothing.
 using TEvalBuiltin = void (*)(TBuiltinCall& call, TEvalValueList& args, TEvalValue& result);
 
+// Where a call of a built-in may run besides the reader. Compiled blocks
+// (DirectBlock.h) call the built-ins that run no script code and change
+// neither the mode nor the variable table, and whose stack use does not
+// grow with the values they are given. A pure one changes nothing at all,
+// so a statement that stops short after calling it may be read again.
+enum TBuiltinRun : quint8 { brReaderOnly, brChanges, brPure };
+
 struct TBuiltinEntry {
     const char* name; // as written in the keyword table
     TEvalBuiltin fn;
+    TBuiltinRun run = brReaderOnly;
 };
 
 struct TKeyWordObject {
@@ -27,6 +35,7 @@ struct TKeyWordObject {
     QString Key;  // NormalizeName(Name)
     quint8 Token;
     TEvalBuiltin Fn; // none for the keywords and for built-ins not yet provided
+    TBuiltinRun Run = brReaderOnly;
 };
 
 const std::vector<TKeyWordObject>& KeywordTable();

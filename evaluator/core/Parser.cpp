@@ -343,14 +343,8 @@ void TEvaluator::Run(TEvalSource* source, qint32 start, qint32 limit, TEvalValue
     try {
         try {
             result = ReadText(*this, reading, reducedMode_);
-        } catch (const EZeroDivide&) {
-            RaiseError(erZeroDivide);
-        } catch (const ENegativeRoot&) {
-            RaiseError(erNegativeRoot);
-        } catch (const EMathError&) {
-            RaiseError(erMath);
-        } catch (const EConvertError& error) {
-            RaiseErrorText(erIndex, error.Message());
+        } catch (...) {
+            RaiseCaughtFailure();
         }
     } catch (const EEvalException&) {
         const TErrorWindow& errors = ErrorWindow();
@@ -440,6 +434,21 @@ void TEvaluator::RaiseError(TEvalError code)
 void TEvaluator::RaiseError(TEvalError code, const QString& detail)
 {
     RaiseErrorText(code, EvalErrorMessage(code) + QStringLiteral(": ") + detail);
+}
+
+void TEvaluator::RaiseCaughtFailure()
+{
+    try {
+        throw;
+    } catch (const EZeroDivide&) {
+        RaiseError(erZeroDivide);
+    } catch (const ENegativeRoot&) {
+        RaiseError(erNegativeRoot);
+    } catch (const EMathError&) {
+        RaiseError(erMath);
+    } catch (const EConvertError& error) {
+        RaiseErrorText(erIndex, error.Message());
+    }
 }
 
 QString TEvaluator::ErrorMessage(quint8 code)

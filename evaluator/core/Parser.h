@@ -127,6 +127,10 @@ public:
     // An error with a text of its own: a built-in's message, a host's error,
     // a conversion's message.
     [[noreturn]] void RaiseErrorText(TEvalError code, const QString& text);
+    // Inside a catch: the arithmetic and conversion failures of the value
+    // routines become their evaluation errors at the current token; any
+    // other exception goes on.
+    [[noreturn]] void RaiseCaughtFailure();
     static QString ErrorMessage(quint8 code);
     void CheckType(quint8 found, quint8 expected);
     void CheckTypeIn(quint8 found, std::initializer_list<quint8> allowed);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace {
 
 // Everything a run leaves that a script or its host can see.
@@ -20,11 +22,12 @@ struct TRunRecord {
     int line = 0;
     int column = 0;
     QString seen; // where reading stood for the host and the error window
+    QString thrown; // an exception that left the run
     quint64 direct = 0; // statements run from plans
 
     QString Describe() const
     {
-        return QStringLiteral("value %1 (type %2)\nvariables %3\npool %4\nerror %5 '%6' at %7-%8, line %9 column %10\nseen %11")
+        return QStringLiteral("value %1 (type %2)\nvariables %3\npool %4\nerror %5 '%6' at %7-%8, line %9 column %10\nseen %11\nthrown %12")
             .arg(value)
             .arg(type)
             .arg(variables)
@@ -35,7 +38,8 @@ struct TRunRecord {
             .arg(end)
             .arg(line)
             .arg(column)
-            .arg(seen);
+            .arg(seen)
+            .arg(thrown);
     }
 };
 
@@ -72,7 +76,11 @@ TRunRecord RunOnce(const QString& script, bool direct, bool extended)
         return TEvalValue::FromNumber(1);
     });
     TEvalValue value;
-    evaluator.Evaluate(script, 0, value);
+    try {
+        evaluator.Evaluate(script, 0, value);
+    } catch (const Exception& error) {
+        record.thrown = error.Message();
+    }
     record.direct = DirectStatementsRun() - before;
     record.value = ValueToText(value);
     record.type = value.ValueType;
@@ -206,6 +214,74 @@ TEST(DirectBlock, EveryGuardFallsBackMidBlock)
         {"recursion to the end of the stack through conditions", "n = 0; f = {si @{n = n + 1; n > 0} entonces {@f}}; @f", 100},
         {"an evaluated text", "n = 0; Evalúa(\"@{n = n + 1; n + 'x'}\")", 1},
     });
+}
+
+// Built-ins are called from plans as the reader calls them, and a si runs
+// its chosen block as the reader runs it.
+TEST(DirectBlock, CallsAndConditionsGiveWhatTheReaderGives)
+{
+    CheckBothWays({
+        {"calls that change a list", "l = LCrea; i = 0; mientras {i < 10} haz {i = i + 1; LAñade(l; i * 2)}; #(LTamaño(l); l)", 30},
+        {"calls inside expressions",
+         "n = 0; i = 0; mientras {i < 5} haz {i = i + 1; n = n + TxTamaño(TxRellenaIzq(EnTexto(i); '0'; 3)) + Abs(-i)}; n", 10},
+        {"calls without parentheses", "c = 0; @{c = cierto; no c y falso o TxTamaño('abc') == 3}", 2},
+        {"a call in a loop's condition", "l = #(1; 2; 3); i = 0; mientras {i < LTamaño(l)} haz {i = i + 1}; i", 7},
+        {"a call's value stored into an item", "l = #(0; 0); @{l[2] = LCrea; l[1] = LTamaño(l[2])}; l", 2},
+        {"si and its branches",
+         "i = 0; s = 0; mientras {i < 6} haz {i = i + 1; si i modulo 2 == 0 entonces {s = s + i} sino si i == 3 entonces {s = s * 10} sino {s = s - 1}}; s",
+         12},
+        {"a si's value stored", "r = 0; @{r = si 1 > 2 entonces {'a'} sino {'b'}}; r", 1},
+        {"a si that chooses nothing", "r = 1; @{r = si 1 > 2 entonces {5}}; r", 1},
+        {"a condition after the chosen one is read, not checked", "x = 1; r = 0; @{r = si x == 1 entonces {1} sino si x entonces {2}}; r", 1},
+        {"a si with an empty branch", "r = 1; @{r = si cierto entonces {}}; r", 1},
+        {"recursion through si", "n = 0; f = {n = n + 1; si n < 300 entonces {@f}}; @f; n", 600},
+    });
+}
+
+TEST(DirectBlock, CallsAndConditionsFailAsTheReaderFails)
+{
+    CheckBothWays({
+        {"a built-in's own error", "n = 0; @{n = n + 1;\n x = TxTamaño(5)}", 1},
+        {"a built-in's error at the end of a block", "n = 0; @{n = n + 1; TxTamaño(5)}", 1},
+        {"a built-in's error on the next line", "n = 0; @{n = n + 1; x = TxTamaño(5)\n\n ; n = 2}", 1},
+        {"a wrong count of arguments", "l = #(1); n = 0; @{n = n + 1; LTamaño(l; l)}", 1},
+        {"empty parentheses", "n = 0; @{n = n + 1; LTamaño()}", 1},
+        {"a conversion that fails inside a built-in", "n = 0; @{n = n + 1; EnNumero('x')}", 1},
+        {"a negative root inside a built-in", "n = 0; @{n = n + 1; Potencia(-8; 0,5)}", 1},
+        {"a changing call whose argument is missing", "l = LCrea; n = 0; @{n = n + 1; LAñade(l; nadie)}; l", 1},
+        {"a changing call followed by a failure", "l = LCrea; n = 0; @{n = n + 1; LAñade(l; 1) + 'x'}; l", 1},
+        {"two changing calls in a statement", "l = LCrea; n = 0; @{n = n + 1; LAñade(l; 1) + LAñade(l; 2)}; l", 1},
+        {"a pure call followed by a failure", "n = 0; @{n = n + 1; TxTamaño('ab') + 'x'}", 1},
+        {"a list's own error inside a built-in", "l = #(1); n = 0; @{n = n + 1; LInserta(l; 5; 0)}", 1},
+        {"calls in a block of another text", "n = 0; b = {n = n + 1;\n n = n + TxTamaño(5)}; Evalúa('@b')", 1},
+        {"a failing chosen block", "n = 0; @{n = n + 1;\n si n > 0 entonces {n = n +\n 'x'}}", 1},
+        {"a condition that is not logic", "n = 0; @{n = n + 1; si n entonces {1}}", 1},
+        {"a condition given as a block", "n = 0; @{n = n + 1; si {n > 0} entonces {n = 5}}; n", 1},
+        {"a variable removed by the chosen block", "x = 1; n = 0; @{n = n + 1; x = si cierto entonces {DestruirVariable('x'); 5}\n ; n = 2}; n", 1},
+        {"an item removed by the chosen block", "l = #(1; 2); n = 0; @{n = n + 1; l[2] = si cierto entonces {LBorra(l); 7}}; l", 1},
+        {"the mode changed inside a si", "n = 0; a.b = 1; @{n = n + 1; si cierto entonces {ModoExtendido(cierto)}; a.b = 2}; n", 1, false},
+        {"a si followed by more", "n = 0; @{n = n + 1; si cierto entonces {1} sino {2} + 1}", 1},
+    });
+}
+
+// Plans take less stack than the reader, so recursion through them goes
+// deeper before it fails; it fails with the same error, and where it is
+// raised is wherever the stack ran out.
+TEST(DirectBlock, RecursionThroughSiEndsInTheSameErrorNoShallower)
+{
+    const TRestoreOnExit restore([was = DirectBlockRuns()] { SetDirectBlockRuns(was); });
+    const QString script = QStringLiteral("n = 0; f = {n = n + 1; si n > 0 entonces {@f}}; @f");
+    const TRunRecord read = RunOnce(script, false, true);
+    const TRunRecord direct = RunOnce(script, true, true);
+    const QRegularExpression depth(QStringLiteral("\\bn=(\\d+)/"));
+    const int readDepth = depth.match(read.variables).captured(1).toInt();
+    const int directDepth = depth.match(direct.variables).captured(1).toInt();
+    EXPECT_EQ(read.text, QStringLiteral("Demasiados niveles de anidamiento"));
+    EXPECT_EQ(direct.code, read.code);
+    EXPECT_EQ(direct.text, read.text);
+    EXPECT_GT(readDepth, 100);
+    EXPECT_GE(directDepth, readDepth);
+    EXPECT_GT(direct.direct, 100u);
 }
 
 // Loops find their blocks' plans once and run them turn after turn: a turn
