@@ -77,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString read = RunScript(script);
     SetDirectBlockRuns(true);
     const QString direct = RunScript(script);
-    if (read != direct) {
+    // How deep recursion goes before it fails depends on the frames' sizes,
+    // which direct runs make smaller: two runs that both end too deep are
+    // not compared further.
+    static const QString tooDeep = QStringLiteral("Demasiados niveles de anidamiento");
+    if (read != direct && !(read.contains(tooDeep) && direct.contains(tooDeep))) {
         std::fprintf(stderr, "direct block runs differ from the reader\n--- reader\n%s\n--- direct\n%s\n", qPrintable(read), qPrintable(direct));
         std::abort();
     }
