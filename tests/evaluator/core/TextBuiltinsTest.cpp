@@ -272,6 +272,7 @@ TEST(TextBuiltins, MissingWordRaisesTheFrameworkError)
              "TxPalabra('   '; ' '; 0)",
              "TxPalabra('a b'; ''; 1)",
              "TxPalabra(''; ''; 0)",
+             "TxPalabra('a;b;;'; ';'; 2)",
          }) {
         TEvaluator evaluator;
         TEvalValue value;
@@ -410,6 +411,22 @@ TEST(TextBuiltins, PaddingAndCodes)
         {"the first code past ASCII", "Escape(127,5)", "€"},
         {"a code that rounds to zero", "Escape(-0,4; 66) == Escape(0) + 'B'", "cierto"},
         {"codes above ASCII in the old code page", "Escape(128; 159; 160; 233; 255)", "€Ÿ\u00a0éÿ"},
+    });
+}
+
+// Words are read from a view of the text without separators at its ends;
+// the word and the count must not depend on where the view starts.
+TEST(TextBuiltins, WordsOfTrimmedTexts)
+{
+    RunCases({
+        {"the whole text is the word", "TxPalabra('abc'; ' '; 0)", "abc"},
+        {"the only word between separators", "TxPalabra(';;abc;'; ';'; 0)", "abc"},
+        {"the last word before separators", "TxPalabra('a;bc;;'; ';'; 1)", "bc"},
+        {"an empty word after leading separators", "'<' + TxPalabra(';a;;b'; ';'; 1) + '>'", "<>"},
+        {"a separator beyond ASCII", "TxPalabra('uñoñdos'; 'ñ'; 1)", "o"},
+        {"count after trimming", "TxCuantasPalabras(';a;;b;'; ';')", "3"},
+        {"count with a separator beyond ASCII", "TxCuantasPalabras('ñañbñ'; 'ñ')", "2"},
+        {"one word", "TxCuantasPalabras('abc'; ';')", "1"},
     });
 }
 
