@@ -71,12 +71,11 @@ QString Upper(const QString& text)
         if (in[i].unicode() >= 0x80)
             return text.toUpper();
     }
-    QString out = text;
-    QChar* c = out.data();
-    for (qsizetype i = first; i < size; ++i) {
-        if (c[i] >= u'a' && c[i] <= u'z')
-            c[i] = QChar(c[i].unicode() - (u'a' - u'A'));
-    }
+    QString out(size, Qt::Uninitialized);
+    QChar* to = out.data();
+    std::copy_n(in, first, to);
+    for (qsizetype i = first; i < size; ++i)
+        to[i] = in[i] >= u'a' && in[i] <= u'z' ? QChar(in[i].unicode() - (u'a' - u'A')) : in[i];
     return out;
 }
 
@@ -369,6 +368,7 @@ void Intro(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 void Escape(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     QString text;
+    text.reserve(args.Count());
     for (int i = 0; i < args.Count(); ++i) {
         const TEvalValue& value = Arg(args, i);
         if (value.ValueType == TNumero) {
