@@ -42,7 +42,8 @@ void LAnade(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TLista, TNada});
-    result = TEvalValue::FromNumber(ListArg(args, 0).Add(args.Get(1)) + 1);
+    // The item is copied once, into its holder, from where the argument is held.
+    result = TEvalValue::FromNumber(ListArg(args, 0).Add(args.Holder(1)->Value) + 1);
 }
 
 // Out of range, the list's own index error leaves the run.
