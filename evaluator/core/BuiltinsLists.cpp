@@ -120,14 +120,14 @@ int CompareKeys(TBuiltinCall& e, const TEvalValue& a, const TEvalValue& b)
     return e.CompareValues(a, b);
 }
 
-// Quicksort on the middle item, over whatever `range` keeps: its keys are
-// read through Key, compared through Compare and moved through Exchange.
-// The scans are bounded by the range: number comparison has a tolerance and
-// is not transitive, and an unbounded scan could then run off the range.
-// The smaller side is sorted by recursion and the larger one by the loop,
-// which bounds the depth by log2 of the count.
+// Quicksort on the middle item, over whatever `range` (a small view) points
+// at: its keys are read through Key, compared through Compare and moved
+// through Exchange. The scans are bounded by the range: number comparison
+// has a tolerance and is not transitive, and an unbounded scan could then
+// run off the range. The smaller side is sorted by recursion and the larger
+// one by the loop, which bounds the depth by log2 of the count.
 template <class Range>
-void QuickSort(Range& range, int low, int high)
+void QuickSort(Range range, int low, int high)
 {
     while (low < high) {
         // A copy: the item in the middle may move during the scans.
@@ -159,12 +159,12 @@ void QuickSort(Range& range, int low, int high)
 // The items themselves: keys of every type. Items only move by swapping
 // holders, so a comparison that raises leaves every item in the list once.
 struct THolderRange {
-    TBuiltinCall& e;
-    TEvalValueList& list;
+    TBuiltinCall* e;
+    TEvalValueList* list;
 
-    const TEvalValue& Key(int i) const { return SortKey(list.Holder(i)->Value); }
-    int Compare(const TEvalValue& a, const TEvalValue& b) const { return CompareKeys(e, a, b); }
-    void Exchange(int i, int j) const { list.Exchange(i, j); }
+    const TEvalValue& Key(int i) const { return SortKey(list->Holder(i)->Value); }
+    int Compare(const TEvalValue& a, const TEvalValue& b) const { return CompareKeys(*e, a, b); }
+    void Exchange(int i, int j) const { list->Exchange(i, j); }
 };
 
 // Number keys read once into one array, each with the item's place, so the
@@ -175,11 +175,11 @@ struct TNumberKey {
 };
 
 struct TNumberRange {
-    std::vector<TNumberKey> keys;
+    TNumberKey* keys;
 
     double Key(int i) const { return keys[i].key; }
     static int Compare(double a, double b) { return CompareNumberKeys(a, b); }
-    void Exchange(int i, int j) { std::swap(keys[i], keys[j]); }
+    void Exchange(int i, int j) const { std::swap(keys[i], keys[j]); }
 };
 
 // False, reading nothing more, once an item's key is not a number, or is
@@ -230,14 +230,13 @@ void LOrdena(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
     TEvalValueList& list = ListArg(args, 0);
     if (list.Count() < 2)
         return;
-    TNumberRange numbers;
-    if (ReadNumberKeys(list, numbers.keys)) {
-        QuickSort(numbers, 0, list.Count() - 1);
-        PutInOrder(list, numbers.keys);
+    std::vector<TNumberKey> keys;
+    if (ReadNumberKeys(list, keys)) {
+        QuickSort(TNumberRange{keys.data()}, 0, list.Count() - 1);
+        PutInOrder(list, keys);
         return;
     }
-    THolderRange holders{e, list};
-    QuickSort(holders, 0, list.Count() - 1);
+    QuickSort(THolderRange{&e, &list}, 0, list.Count() - 1);
 }
 
 // The count is read again on every turn: the block may add or remove items,
