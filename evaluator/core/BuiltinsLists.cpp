@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,7 +42,8 @@ void LAnade(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TLista, TNada});
-    result = TEvalValue::FromNumber(ListArg(args, 0).Add(args.Get(1)) + 1);
+    // The item is copied once, into its holder, from where the argument is held.
+    result = TEvalValue::FromNumber(ListArg(args, 0).Add(args.Holder(1)->Value) + 1);
 }
 
 // Out of range, the list's own index error leaves the run.
@@ -98,51 +101,125 @@ const TEvalValue& SortKey(const TEvalValue& item)
     return list.Count() > 0 ? list.Holder(0)->Value : nothing;
 }
 
+// Number keys compare within 10^-6, so that sums that should be equal are.
+const double kKeyTolerance = PowerOfTen(-6);
+
+int CompareNumberKeys(double a, double b)
+{
+    if (std::fabs(a - b) < kKeyTolerance)
+        return 0;
+    return a > b ? 1 : -1;
+}
+
 int CompareKeys(TBuiltinCall& e, const TEvalValue& a, const TEvalValue& b)
 {
     if (a.ValueType != b.ValueType)
         return int(a.ValueType) - int(b.ValueType);
-    // Numbers, the common key, compared here as the value rules do.
-    if (a.ValueType == TNumero) {
-        static const double tolerance = PowerOfTen(-6);
-        if (std::fabs(a.Number - b.Number) < tolerance)
-            return 0;
-        return a.Number > b.Number ? 1 : -1;
-    }
+    if (a.ValueType == TNumero)
+        return CompareNumberKeys(a.Number, b.Number);
     return e.CompareValues(a, b);
 }
 
-// Quicksort on the middle item. Items only move by swapping holders, so a
-// comparison that raises leaves every item in the list once. The scans are
-// bounded by the range: number comparison has a tolerance and is not
-// transitive, and an unbounded scan could then run off the range. The
-// smaller side is sorted by recursion and the larger one by the loop, which
-// bounds the depth by log2 of the count.
-void QuickSort(TBuiltinCall& e, TEvalValueList& list, int low, int high)
+// Quicksort on the middle item, over whatever `range` (a small view) points
+// at: its keys are read through Key, compared through Compare and moved
+// through Exchange. The scans are bounded by the range: number comparison
+// has a tolerance and is not transitive, and an unbounded scan could then
+// run off the range. The smaller side is sorted by recursion and the larger
+// one by the loop, which bounds the depth by log2 of the count.
+template <class Range>
+void QuickSort(Range range, int low, int high)
 {
     while (low < high) {
-        const TEvalValue pivot = SortKey(list.Holder(low + (high - low) / 2)->Value);
+        // A copy: the item in the middle may move during the scans.
+        const auto pivot = range.Key(low + (high - low) / 2);
         int i = low;
         int j = high;
         do {
-            while (i < high && CompareKeys(e, SortKey(list.Holder(i)->Value), pivot) < 0)
+            while (i < high && range.Compare(range.Key(i), pivot) < 0)
                 ++i;
-            while (j > low && CompareKeys(e, SortKey(list.Holder(j)->Value), pivot) > 0)
+            while (j > low && range.Compare(range.Key(j), pivot) > 0)
                 --j;
             if (i <= j) {
                 if (i != j)
-                    list.Exchange(i, j);
+                    range.Exchange(i, j);
                 ++i;
                 --j;
             }
         } while (i <= j);
         if (j - low < high - i) {
-            QuickSort(e, list, low, j);
+            QuickSort(range, low, j);
             low = i;
         } else {
-            QuickSort(e, list, i, high);
+            QuickSort(range, i, high);
             high = j;
         }
+    }
+}
+
+// The items themselves: keys of every type. Items only move by swapping
+// holders, so a comparison that raises leaves every item in the list once.
+struct THolderRange {
+    TBuiltinCall* e;
+    TEvalValueList* list;
+
+    const TEvalValue& Key(int i) const { return SortKey(list->Holder(i)->Value); }
+    int Compare(const TEvalValue& a, const TEvalValue& b) const { return CompareKeys(*e, a, b); }
+    void Exchange(int i, int j) const { list->Exchange(i, j); }
+};
+
+// Number keys read once into one array, each with the item's place, so the
+// scans touch no holder; the order they end in is then given to the holders.
+struct TNumberKey {
+    double key;
+    int item;
+};
+
+struct TNumberRange {
+    TNumberKey* keys;
+
+    double Key(int i) const { return keys[i].key; }
+    static int Compare(double a, double b) { return CompareNumberKeys(a, b); }
+    void Exchange(int i, int j) const { std::swap(keys[i], keys[j]); }
+};
+
+// False, reading nothing more, once an item's key is not a number, or is
+// read from the list itself (a list holding itself sorts by its own first
+// item, which moves while sorting).
+bool ReadNumberKeys(const TEvalValueList& list, std::vector<TNumberKey>& keys)
+{
+    const int count = list.Count();
+    keys.resize(count);
+    for (int i = 0; i < count; ++i) {
+        const TEvalValue& item = list.Holder(i)->Value;
+        if (item.ValueType == TLista && item.List() == &list)
+            return false;
+        const TEvalValue& key = SortKey(item);
+        if (key.ValueType != TNumero)
+            return false;
+        keys[i] = {key.Number, i};
+    }
+    return true;
+}
+
+// Swaps the holders into the order of `keys` (the items' first places),
+// each at most once: `place` tracks where each item stands meanwhile.
+void PutInOrder(TEvalValueList& list, const std::vector<TNumberKey>& keys)
+{
+    const int count = static_cast<int>(keys.size());
+    std::vector<int> place(count);
+    std::vector<int> standing(count);
+    for (int i = 0; i < count; ++i)
+        place[i] = standing[i] = i;
+    for (int k = 0; k < count; ++k) {
+        const int from = place[keys[k].item];
+        if (from == k)
+            continue;
+        list.Exchange(k, from);
+        const int moved = standing[k];
+        standing[from] = moved;
+        place[moved] = from;
+        standing[k] = keys[k].item;
+        place[keys[k].item] = k;
     }
 }
 
@@ -151,7 +228,15 @@ void LOrdena(TBuiltinCall& e, TEvalValueList& args, TEvalValue&)
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TLista});
     TEvalValueList& list = ListArg(args, 0);
-    QuickSort(e, list, 0, list.Count() - 1);
+    if (list.Count() < 2)
+        return;
+    std::vector<TNumberKey> keys;
+    if (ReadNumberKeys(list, keys)) {
+        QuickSort(TNumberRange{keys.data()}, 0, list.Count() - 1);
+        PutInOrder(list, keys);
+        return;
+    }
+    QuickSort(THolderRange{&e, &list}, 0, list.Count() - 1);
 }
 
 // The count is read again on every turn: the block may add or remove items,

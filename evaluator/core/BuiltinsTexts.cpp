@@ -26,6 +26,12 @@ void CheckTextLength(TBuiltinCall& e, qint64 length)
         e.RaiseErrorText(erIndex, QStringLiteral("Texto demasiado largo (máximo 10.000.000 caracteres)"));
 }
 
+// An argument read where it is held, without a copy of the value.
+const TEvalValue& Arg(const TEvalValueList& args, int index)
+{
+    return args.Holder(index)->Value;
+}
+
 // The characters at positions `from` to `to` that exist.
 QString Slice(const QString& text, qint64 from, qint64 to)
 {
@@ -39,7 +45,7 @@ void TextToText(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
-    result = TEvalValue::FromText(Transform(args.Get(0).Text));
+    result = TEvalValue::FromText(Transform(Arg(args, 0).Text));
 }
 
 template <bool (*Test)(const QString&)>
@@ -47,12 +53,30 @@ void TextToLogic(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
-    result = TEvalValue::FromLogic(Test(args.Get(0).Text));
+    result = TEvalValue::FromLogic(Test(Arg(args, 0).Text));
 }
 
+// Plain ASCII, the usual case, is upper-cased here: there only a to z
+// change, and the general mapping's tables cost far more than the text.
 QString Upper(const QString& text)
 {
-    return text.toUpper();
+    const qsizetype size = text.size();
+    const QChar* in = text.constData();
+    qsizetype first = 0;
+    while (first < size && in[first].unicode() < 0x80 && !(in[first] >= u'a' && in[first] <= u'z'))
+        ++first;
+    if (first == size)
+        return text;
+    for (qsizetype i = first; i < size; ++i) {
+        if (in[i].unicode() >= 0x80)
+            return text.toUpper();
+    }
+    QString out(size, Qt::Uninitialized);
+    QChar* to = out.data();
+    std::copy_n(in, first, to);
+    for (qsizetype i = first; i < size; ++i)
+        to[i] = in[i] >= u'a' && in[i] <= u'z' ? QChar(in[i].unicode() - (u'a' - u'A')) : in[i];
+    return out;
 }
 
 QString Lower(const QString& text)
@@ -69,7 +93,7 @@ void TxTamano(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {1});
     e.CheckArgTypes(args, {TTexto});
-    result = TEvalValue::FromNumber(double(args.Get(0).Text.size()));
+    result = TEvalValue::FromNumber(double(Arg(args, 0).Text.size()));
 }
 
 // An empty fill text has no character to pad with: the text stays as it is.
@@ -78,40 +102,76 @@ void Pad(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {3});
     e.CheckArgTypes(args, {TTexto, TTexto, TNumero});
-    const QString text = args.Get(0).Text;
-    const QString fill = args.Get(1).Text;
-    const int width = IntArg(args.Get(2));
+    const QString& text = Arg(args, 0).Text;
+    const QString& fill = Arg(args, 1).Text;
+    const int width = IntArg(Arg(args, 2));
     if (fill.isEmpty() || width <= text.size()) {
         result = TEvalValue::FromText(text);
         return;
     }
     CheckTextLength(e, width);
-    const QString padding(width - text.size(), fill[0]);
-    result = TEvalValue::FromText(AtLeft ? padding + text : text + padding);
+    // Made at its width once, the padding written straight into it.
+    QString out(width, Qt::Uninitialized);
+    QChar* at = out.data();
+    const qsizetype padding = width - text.size();
+    if (AtLeft) {
+        std::fill_n(at, padding, fill[0]);
+        std::copy_n(text.constData(), text.size(), at + padding);
+    } else {
+        std::copy_n(text.constData(), text.size(), at);
+        std::fill_n(at + text.size(), padding, fill[0]);
+    }
+    result = TEvalValue::FromText(out);
 }
 
-// An empty old text occurs nowhere, so nothing is replaced. Built piece by
-// piece: replacing in place moves the tail once per match.
+// An empty old text occurs nowhere, so nothing is replaced. The matches are
+// counted first, so the result is made at its length once; a text without
+// any is given back as it is.
 void TxReemplaza(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {3});
     e.CheckArgTypes(args, {TTexto, TTexto, TTexto});
-    const QString text = args.Get(0).Text;
-    const QString before = args.Get(1).Text;
-    const QString after = args.Get(2).Text;
+    const QString& text = Arg(args, 0).Text;
+    const QStringView before = Arg(args, 1).Text;
+    const QString& after = Arg(args, 2).Text;
     if (before.isEmpty()) {
         result = TEvalValue::FromText(text);
         return;
     }
-    QString out;
-    qsizetype from = 0;
-    for (qsizetype at = text.indexOf(before); at >= 0; at = text.indexOf(before, from)) {
-        out += QStringView(text).mid(from, at - from);
-        out += after;
-        from = at + before.size();
-        CheckTextLength(e, out.size() + text.size() - from);
+    // One character, the usual case, is looked for here: on short texts the
+    // general search costs more than the text.
+    const QStringView view = text;
+    const auto next = [&](qsizetype from) -> qsizetype {
+        if (before.size() > 1)
+            return view.indexOf(before, from);
+        for (qsizetype i = from; i < view.size(); ++i) {
+            if (view[i] == before[0])
+                return i;
+        }
+        return -1;
+    };
+    // The length after each replacement, the rest still unreplaced, is
+    // held to the limit as the matches are met.
+    const qint64 growth = qint64(after.size()) - before.size();
+    qint64 count = 0;
+    for (qsizetype at = next(0); at >= 0; at = next(at + before.size())) {
+        ++count;
+        CheckTextLength(e, text.size() + growth * count);
     }
-    out += QStringView(text).mid(from);
+    if (count == 0) {
+        result = TEvalValue::FromText(text);
+        return;
+    }
+    QString out(text.size() + growth * count, Qt::Uninitialized);
+    QChar* to = out.data();
+    const QChar* in = text.constData();
+    qsizetype from = 0;
+    for (qsizetype at = next(0); at >= 0; at = next(from)) {
+        to = std::copy(in + from, in + at, to);
+        to = std::copy_n(after.constData(), after.size(), to);
+        from = at + before.size();
+    }
+    std::copy(in + from, in + text.size(), to);
     result = TEvalValue::FromText(out);
 }
 
@@ -239,8 +299,8 @@ void TxCuantasPalabras(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result
 {
     e.CheckArgCount(args, {2});
     e.CheckArgTypes(args, {TTexto, TTexto});
-    const QString text = args.Get(0).Text;
-    const QString separator = args.Get(1).Text;
+    const QString& text = Arg(args, 0).Text;
+    const QString& separator = Arg(args, 1).Text;
     const int count = separator.isEmpty() ? int(!text.isEmpty()) : WordCount(text, separator[0]);
     result = TEvalValue::FromNumber(count);
 }
@@ -249,9 +309,9 @@ void TxPalabra(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     e.CheckArgCount(args, {3});
     e.CheckArgTypes(args, {TTexto, TTexto, TNumero});
-    const QString text = args.Get(0).Text;
-    const QString separator = args.Get(1).Text;
-    const int index = IntArg(args.Get(2));
+    const QString& text = Arg(args, 0).Text;
+    const QString& separator = Arg(args, 1).Text;
+    const int index = IntArg(Arg(args, 2));
     if (separator.isEmpty()) {
         if (index != 0 || text.isEmpty())
             RaiseVlException(QStringLiteral("Error"));
@@ -308,10 +368,16 @@ void Intro(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 void Escape(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
 {
     QString text;
+    text.reserve(args.Count());
     for (int i = 0; i < args.Count(); ++i) {
-        const TEvalValue value = args.Get(i);
+        const TEvalValue& value = Arg(args, i);
         if (value.ValueType == TNumero) {
-            text += CharacterOfCode(e, value);
+            // Codes below 128 are the same characters in every reading.
+            const int code = IntArg(value);
+            if (code >= 0 && code < 0x80)
+                text += QChar(code);
+            else
+                text += CharacterOfCode(e, value);
         } else {
             text += ValueToText(value);
         }

@@ -2,9 +2,12 @@
 
 #include "framework/core/Exceptions.h"
 
+#include <algorithm>
+
 namespace {
 
-QString TrimSeparators(const QString& text, QChar separator)
+// The text without separators at its ends, as a view into it.
+QStringView TrimmedOfSeparators(QStringView text, QChar separator)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -12,7 +15,23 @@ QString TrimSeparators(const QString& text, QChar separator)
         ++start;
     while (end > start && text[end - 1] == separator)
         --end;
-    return text.mid(start, end - start);
+    return text.sliced(start, end - start);
+}
+
+QString TrimSeparators(const QString& text, QChar separator)
+{
+    const QStringView trimmed = TrimmedOfSeparators(text, separator);
+    return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
+// Lists are short: a plain scan costs less than setting up the general search.
+qsizetype IndexOfChar(QStringView text, QChar c, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == c)
+            return i;
+    }
+    return -1;
 }
 
 struct TWordSpan {
@@ -21,18 +40,18 @@ struct TWordSpan {
 };
 
 // Where word `index` lies in the trimmed text, if it exists.
-bool FindWord(const QString& trimmed, QChar separator, int index, TWordSpan& span)
+bool FindWord(QStringView trimmed, QChar separator, int index, TWordSpan& span)
 {
     if (trimmed.isEmpty() || index < 0)
         return false;
     qsizetype start = 0;
     for (int i = 0; i < index; ++i) {
-        const qsizetype next = trimmed.indexOf(separator, start);
+        const qsizetype next = IndexOfChar(trimmed, separator, start);
         if (next < 0)
             return false;
         start = next + 1;
     }
-    const qsizetype end = trimmed.indexOf(separator, start);
+    const qsizetype end = IndexOfChar(trimmed, separator, start);
     span = {start, (end < 0 ? trimmed.size() : end) - start};
     return true;
 }
@@ -46,17 +65,17 @@ bool FindWord(const QString& trimmed, QChar separator, int index, TWordSpan& spa
 
 int WordCount(const QString& text, QChar separator)
 {
-    const QString trimmed = TrimSeparators(text, separator);
-    return trimmed.isEmpty() ? 0 : int(trimmed.count(separator)) + 1;
+    const QStringView trimmed = TrimmedOfSeparators(text, separator);
+    return trimmed.isEmpty() ? 0 : int(std::count(trimmed.begin(), trimmed.end(), separator)) + 1;
 }
 
 QString GetWord(const QString& text, QChar separator, int index)
 {
-    const QString trimmed = TrimSeparators(text, separator);
+    const QStringView trimmed = TrimmedOfSeparators(text, separator);
     TWordSpan span{};
     if (!FindWord(trimmed, separator, index, span))
         RaiseTooFewWords();
-    return trimmed.mid(span.start, span.length);
+    return span.length == text.size() ? text : trimmed.sliced(span.start, span.length).toString();
 }
 
 QString DeleteWord(const QString& text, QChar separator, int index)

@@ -272,6 +272,7 @@ TEST(TextBuiltins, MissingWordRaisesTheFrameworkError)
              "TxPalabra('   '; ' '; 0)",
              "TxPalabra('a b'; ''; 1)",
              "TxPalabra(''; ''; 0)",
+             "TxPalabra('a;b;;'; ';'; 2)",
          }) {
         TEvaluator evaluator;
         TEvalValue value;
@@ -342,6 +343,90 @@ TEST(TextBuiltins, RichTextAndBarcodes)
         {"blanks around the code", "EnEAN(' 96385074 ')", "!9638-fahe!"},
         {"a number shows thousands separators, so it is no code", "'<' + EnEAN(96385074) + '>'", "<>"},
         {"EAN without argument", "EnEAN", "error 14: Número erróneo de argumentos: se esperaba 1, se encontró 0"},
+    });
+}
+
+// Plain ASCII texts are upper-cased by a short way, the others by the full
+// mapping, which may change the length; a text is never half of each.
+TEST(TextBuiltins, UpperOfAsciiAndOtherTexts)
+{
+    RunCases({
+        {"empty", "'<' + TxMayusculas('') + '>'", "<>"},
+        {"already upper", "TxMayusculas('ABC-123')", "ABC-123"},
+        {"every ASCII letter", "TxMayusculas('abcdefghijklmnopqrstuvwxyz')", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"characters beside the letters stay", "TxMayusculas('@[`{~a')", "@[`{~A"},
+        {"lower letters after upper ones", "TxMayusculas('ABc')", "ABC"},
+        {"a letter beyond ASCII at the end", "TxMayusculas('abcñ')", "ABCÑ"},
+        {"a letter beyond ASCII first", "TxMayusculas('ñabc')", "ÑABC"},
+        {"sharp s doubles after ASCII letters", "TxMayusculas('straße')", "STRASSE"},
+        {"a ligature after ASCII letters", "TxMayusculas('a\uFB01n')", "AFIN"},
+        {"control characters stay", "TxMayusculas(Escape(9; 97; 0; 98)) == Escape(9; 65; 0; 66)", "cierto"},
+        {"the source text is left as it was", "t = 'abc'; u = TxMayusculas(t); t + u", "abcABC"},
+    });
+}
+
+// Replacing counts the matches before building the result: the result, its
+// length and the length limit as the replacements go, from the left.
+TEST(TextBuiltins, ReplacingPlaces)
+{
+    RunCases({
+        {"at both ends", "TxReemplaza('-a-b-'; '-'; '+')", "+a+b+"},
+        {"the whole text", "TxReemplaza('-'; '-'; 'xyz')", "xyz"},
+        {"adjacent matches", "TxReemplaza('a--b'; '-'; '<>')", "a<><>b"},
+        {"every character by nothing", "'<' + TxReemplaza('aaa'; 'a'; '') + '>'", "<>"},
+        {"no match", "TxReemplaza('abc'; 'x'; 'yy')", "abc"},
+        {"old text longer than the text", "TxReemplaza('ab'; 'abc'; 'x')", "ab"},
+        {"old text of several characters at both ends", "TxReemplaza('abXab'; 'ab'; '1')", "1X1"},
+        {"a partial match before a whole one", "TxReemplaza('aab'; 'ab'; '-')", "a-"},
+        {"new text of several characters", "TxReemplaza('a.b.c'; '.'; ' y ')", "a y b y c"},
+        {"characters beyond ASCII", "TxReemplaza('año-ñu'; 'ñ'; 'Ñ')", "aÑo-Ñu"},
+        {"the new text holds the old one", "TxReemplaza('a-b'; '-'; '--')", "a--b"},
+        {"the source text is left as it was", "t = 'a-b'; u = TxReemplaza(t; '-'; '+'); t + u", "a-ba+b"},
+        {"a text over the limit without a match",
+         "t = TxReplica('a'; 10000000) + 'bb'; TxTamaño(TxReemplaza(t; 'x'; 'yy'))", "10.000.002"},
+        {"a text over the limit, same length",
+         "t = TxReplica('a'; 10000000) + 'bb'; TxReemplaza(t; 'b'; 'c')", "error 2: Texto demasiado largo (máximo 10.000.000 caracteres)"},
+        {"a text over the limit, shrunk at the first match below it",
+         "t = TxReplica('a'; 10000000) + 'bb'; TxTamaño(TxReemplaza(t; 'bb'; ''))", "10.000.000"},
+        {"a text over the limit, still over it after the first match",
+         "t = TxReplica('a'; 10000000) + 'bb'; TxReemplaza(t; 'b'; '')", "error 2: Texto demasiado largo (máximo 10.000.000 caracteres)"},
+        {"growth up to the limit", "t = TxReplica('a-'; 2500000); TxTamaño(TxReemplaza(t; '-'; '---'))", "10.000.000"},
+        {"growth one beyond the limit",
+         "t = TxReplica('a-'; 2500000) + '-'; TxReemplaza(t; '-'; '---')", "error 2: Texto demasiado largo (máximo 10.000.000 caracteres)"},
+    });
+}
+
+TEST(TextBuiltins, PaddingAndCodes)
+{
+    RunCases({
+        {"left pad of an empty text", "TxRellenaIzq(''; '*'; 3)", "***"},
+        {"right pad of an empty text", "TxRellenaDer(''; '*'; 3)", "***"},
+        {"pad with a letter beyond ASCII", "TxRellenaIzq('año'; 'ñ'; 5)", "ññaño"},
+        {"right pad by one", "TxRellenaDer('ab'; '.'; 3)", "ab."},
+        {"left pad to the same width", "TxRellenaIzq('ab'; '.'; 2)", "ab"},
+        {"the source text is left as it was", "t = 'ab'; u = TxRellenaIzq(t; '.'; 4); t + u", "ab..ab"},
+        {"code zero", "TxTamaño(Escape(0; 0))", "2"},
+        {"code zero is no end", "Escape(0; 65) == Escape(0) + 'A'", "cierto"},
+        {"the last ASCII code", "Escape(126; 127) == '~' + Escape(127)", "cierto"},
+        {"the first code past ASCII", "Escape(127,5)", "€"},
+        {"a code that rounds to zero", "Escape(-0,4; 66) == Escape(0) + 'B'", "cierto"},
+        {"codes above ASCII in the old code page", "Escape(128; 159; 160; 233; 255)", "€Ÿ\u00a0éÿ"},
+    });
+}
+
+// Words are read from a view of the text without separators at its ends;
+// the word and the count must not depend on where the view starts.
+TEST(TextBuiltins, WordsOfTrimmedTexts)
+{
+    RunCases({
+        {"the whole text is the word", "TxPalabra('abc'; ' '; 0)", "abc"},
+        {"the only word between separators", "TxPalabra(';;abc;'; ';'; 0)", "abc"},
+        {"the last word before separators", "TxPalabra('a;bc;;'; ';'; 1)", "bc"},
+        {"an empty word after leading separators", "'<' + TxPalabra(';a;;b'; ';'; 1) + '>'", "<>"},
+        {"a separator beyond ASCII", "TxPalabra('uñoñdos'; 'ñ'; 1)", "o"},
+        {"count after trimming", "TxCuantasPalabras(';a;;b;'; ';')", "3"},
+        {"count with a separator beyond ASCII", "TxCuantasPalabras('ñañbñ'; 'ñ')", "2"},
+        {"one word", "TxCuantasPalabras('abc'; ';')", "1"},
     });
 }
 
