@@ -627,7 +627,7 @@ public:
         }
         if (n.op != doVariable)
             return Eval(at, out);
-        const int found = variables_.IndexOfNormalized(n.key, n.lookup);
+        const int found = variables_.IndexOfNormalizedInline(n.key, n.lookup);
         if (found < 0)
             return false;
         CopyValue(out, variables_.Variable(found)->Value);
@@ -644,7 +644,7 @@ public:
             CopyValue(out, n.literal);
             return true;
         case doVariable: {
-            const int found = variables_.IndexOfNormalized(n.key, n.lookup);
+            const int found = variables_.IndexOfNormalizedInline(n.key, n.lookup);
             if (found < 0)
                 return false;
             CopyValue(out, variables_.Variable(found)->Value);
@@ -776,7 +776,7 @@ public:
         }
         if (object.ValueType != TRegistro)
             return false;
-        const int found = object.Record()->IndexOfNormalized(key, lookup);
+        const int found = object.Record()->IndexOfNormalizedInline(key, lookup);
         if (found < 0)
             return false;
         holder = object.Record()->Variable(found);
@@ -841,7 +841,7 @@ public:
         switch (s.kind) {
         case skExpression: return Operand(s.value, value);
         case skSetVariable: {
-            const int found = variables_.IndexOfNormalized(s.key, s.lookup);
+            const int found = variables_.IndexOfNormalizedInline(s.key, s.lookup);
             if (found < 0)
                 return false;
             TEvalVariable* variable = variables_.Variable(found);
@@ -870,7 +870,7 @@ public:
         switch (s.kind) {
         case skExpression: return Eval(s.value, value);
         case skSetVariable: {
-            const int found = variables_.IndexOfNormalized(s.key, s.lookup);
+            const int found = variables_.IndexOfNormalizedInline(s.key, s.lookup);
             if (found < 0)
                 return false;
             const TEvalValue target = TEvalValue::FromVariable(variables_.Variable(found));

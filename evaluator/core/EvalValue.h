@@ -259,6 +259,12 @@ public:
     // answers again while the list keeps its entries.
     int IndexOfNormalized(const QString& normalizedName) const;
     int IndexOfNormalized(const QString& normalizedName, TLookupCache& cache) const;
+    // The same inline, for compiled blocks; the reader calls the one above,
+    // which keeps its recursive routines' frames small.
+    int IndexOfNormalizedInline(const QString& normalizedName, TLookupCache& cache) const
+    {
+        return cache.version == version_ ? cache.index : IndexOfNormalized(normalizedName, cache);
+    }
     // Lookup by a whole key as stored, the prefix already in it.
     int IndexOfKey(const QString& key) const;
 
