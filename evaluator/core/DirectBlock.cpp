@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 #include <cmath>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -46,7 +47,14 @@ enum TDirectOp : quint8 {
     doField,
     doCall, // a built-in
     doIf,
+    doBlockCall, // "@" variable [ "(" args ")" ]
+    doList,      // "#(" .. ")"
+    doRecord,    // "#[" .. "]"
 };
+
+// Statements whose value holds more calls, collections or si forms than
+// this are left to the reader.
+constexpr int kMaxDone = 4;
 
 // A token's place in the source, for the errors raised where it is current.
 struct TTokenPlace {
@@ -68,6 +76,17 @@ struct TDirectNode {
     int first = 0;
     int count = 0;
     TTokenPlace after; // a call's: the token after it, current when it runs
+    bool replayed = false; // it does something, and a reader reading its statement again takes its value
+    int names = 0;     // a record's: where its field names start in the plan's list
+    // Calls, collections and si forms: where the first token starts and the
+    // reading state after the last one, for a reader that takes their value.
+    qint32 start = 0;
+    TEvalResume past;
+};
+
+struct TFieldName {
+    QString text;
+    QString key;
 };
 
 // One branch of a si: its condition (none for the last "sino") and its block.
@@ -90,10 +109,12 @@ struct TDirectStatement {
     // Calls or a si: the statement runs only for a block of the text being
     // read, whose errors become the caller's as a nested run's would.
     bool callsOut = false;
-    // Its value is a call that changes something or a si: nothing may stop
-    // short after it, and a store checks its target is still there.
+    // Its value holds calls that change something, collections, block calls
+    // or si forms. A store has one, its whole value, and checks its target
+    // is still there afterwards; an expression may have several, and when
+    // it stops short after some ran, the reader takes their values.
     bool changes = false;
-    bool runsScript = false; // a si: the mode may differ afterwards
+    bool runsScript = false; // a si or a block call: the mode may differ afterwards
     TTokenPlace end;         // the token that ends the statement
     TEvalResume resume;      // the reading state before the statement
 };
@@ -114,6 +135,7 @@ struct TDirectPlan {
     std::vector<TDirectStatement> statements;
     std::vector<int> arguments;
     std::vector<TDirectBranch> branches;
+    std::vector<TFieldName> fieldNames;
     bool complete = false; // every statement is in the plan
     TEvalResume rest;      // otherwise, where the reader takes over
 };
@@ -198,17 +220,15 @@ private:
 
     bool Statement(TDirectStatement& statement)
     {
-        changes_ = 0;
-        changing_ = -1;
+        done_.clear();
+        reads_.clear();
         callsOut_ = false;
         runsScript_ = false;
         if (!Parts(statement))
             return false;
-        // What changes something comes last: a statement that stopped short
-        // after it could not be read again.
-        if (changes_ > 1 || (changes_ == 1 && changing_ != statement.value))
+        if (!done_.empty() && !(statement.kind == skExpression ? Replayable() : done_.size() == 1 && done_[0].node == statement.value))
             return false;
-        statement.changes = changes_ == 1;
+        statement.changes = !done_.empty();
         statement.callsOut = callsOut_;
         statement.runsScript = runsScript_;
         statement.end = TTokenPlace{token_->start, position_};
@@ -267,6 +287,8 @@ private:
     // si cond entonces {..} { sino si cond entonces {..} } [ sino {..} ]
     int If()
     {
+        const int from = static_cast<int>(plan_.nodes.size());
+        const qint32 begin = token_->start;
         std::vector<TDirectBranch> branches;
         int below = 0;
         bool last = false; // the "sino" without a condition
@@ -301,7 +323,7 @@ private:
         plan_.branches.insert(plan_.branches.end(), branches.begin(), branches.end());
         callsOut_ = true;
         runsScript_ = true;
-        return Changing(Add(std::move(node), below));
+        return Done(std::move(node), below, from, begin);
     }
 
     // A branch's block, passed over as the reader passes over it.
@@ -319,51 +341,170 @@ private:
                 --depth;
         }
         branch.length = token_->start - branch.start;
+        past_ = State();
         return Next();
     }
 
     // built-in [ "(" args ")" ]
     int Call()
     {
+        const int from = static_cast<int>(plan_.nodes.size());
+        const qint32 begin = token_->start;
         const TKeyWordObject& entry = KeywordTable()[token_->keyword];
+        past_ = State();
         if (!entry.Fn || entry.Run == brReaderOnly || !Next())
             return -1;
-        std::vector<int> arguments;
-        int below = 0;
-        if (code_ == tkOpenParen) {
-            if (!Next())
-                return -1;
-            for (;;) {
-                const int argument = Control(false);
-                if (argument < 0)
-                    return -1;
-                arguments.push_back(argument);
-                below = std::max(below, plan_.nodes[argument].height);
-                if (code_ != tkSeparator)
-                    break;
-                if (!Next())
-                    return -1;
-            }
-            if (code_ != tkCloseParen || !Next())
-                return -1;
-        }
         TDirectNode node;
         node.op = doCall;
         node.builtin = entry.Fn;
-        node.first = static_cast<int>(plan_.arguments.size());
-        node.count = static_cast<int>(arguments.size());
+        int below = 0;
+        if (code_ == tkOpenParen && !Arguments(tkCloseParen, node, below))
+            return -1;
         node.after = TTokenPlace{token_->start, position_};
-        plan_.arguments.insert(plan_.arguments.end(), arguments.begin(), arguments.end());
         callsOut_ = true;
+        if (entry.Run == brChanges)
+            return Done(std::move(node), below, from, begin);
         const int at = Add(std::move(node), below);
-        return entry.Run == brChanges ? Changing(at) : at;
+        reads_.push_back(at);
+        return at;
     }
 
-    int Changing(int node)
+    // "@" variable [ "(" args ")" ]: a block call. Other targets are left
+    // to the reader.
+    int BlockCall()
     {
-        ++changes_;
-        changing_ = node;
-        return node;
+        const int from = static_cast<int>(plan_.nodes.size());
+        const qint32 begin = token_->start;
+        if (!Next() || code_ != tkIdentifier || source_.PeekCode(position_, limit_, flags_) == tkAssign)
+            return -1;
+        TDirectNode node;
+        node.op = doBlockCall;
+        past_ = State();
+        node.left = Factor();
+        if (node.left < 0)
+            return -1;
+        int below = 0;
+        if (code_ == tkOpenParen && !Arguments(tkCloseParen, node, below))
+            return -1;
+        node.after = TTokenPlace{token_->start, position_};
+        callsOut_ = true;
+        runsScript_ = true;
+        return Done(std::move(node), below, from, begin);
+    }
+
+    // "#(" item { sep item } ")" | "#[" name ":" value { sep name ":" value } "]"
+    int Collection()
+    {
+        const int from = static_cast<int>(plan_.nodes.size());
+        const qint32 begin = token_->start;
+        if (!Next())
+            return -1;
+        TDirectNode node;
+        int below = 0;
+        if (code_ == tkOpenParen) {
+            node.op = doList;
+            if (!Arguments(tkCloseParen, node, below))
+                return -1;
+            return Done(std::move(node), below, from, begin);
+        }
+        if (code_ != tkOpenBracket)
+            return -1;
+        node.op = doRecord;
+        node.first = static_cast<int>(plan_.arguments.size());
+        node.names = static_cast<int>(plan_.fieldNames.size());
+        if (!Next(true))
+            return -1;
+        std::vector<int> values;
+        std::vector<TFieldName> names;
+        // After a separator a field must follow.
+        while (code_ != tkCloseBracket || !names.empty()) {
+            if (code_ != tkIdentifier)
+                return -1;
+            TFieldName name{token_->text, token_->key};
+            if (!Next() || code_ != tkColon || !Next())
+                return -1;
+            const int value = Control(false);
+            if (value < 0)
+                return -1;
+            values.push_back(value);
+            names.push_back(std::move(name));
+            below = std::max(below, plan_.nodes[value].height);
+            if (code_ != tkSeparator)
+                break;
+            if (!Next(true))
+                return -1;
+        }
+        if (code_ != tkCloseBracket)
+            return -1;
+        past_ = State();
+        if (!Next())
+            return -1;
+        node.count = static_cast<int>(values.size());
+        plan_.arguments.insert(plan_.arguments.end(), values.begin(), values.end());
+        plan_.fieldNames.insert(plan_.fieldNames.end(), names.begin(), names.end());
+        return Done(std::move(node), below, from, begin);
+    }
+
+    // "(" [ value { sep value } ] ")" with the open parenthesis current;
+    // an empty list only where `close` follows at once in a collection.
+    bool Arguments(quint8 close, TDirectNode& node, int& below)
+    {
+        std::vector<int> arguments;
+        if (!Next())
+            return false;
+        const bool empty = node.op == doList && code_ == close;
+        while (!empty) {
+            const int argument = Control(false);
+            if (argument < 0)
+                return false;
+            arguments.push_back(argument);
+            below = std::max(below, plan_.nodes[argument].height);
+            if (code_ != tkSeparator)
+                break;
+            if (!Next())
+                return false;
+        }
+        if (code_ != close)
+            return false;
+        past_ = State();
+        if (!Next())
+            return false;
+        node.first = static_cast<int>(plan_.arguments.size());
+        node.count = static_cast<int>(arguments.size());
+        plan_.arguments.insert(plan_.arguments.end(), arguments.begin(), arguments.end());
+        return true;
+    }
+
+    // A call, collection or si that does something: its nodes are those
+    // from `from` on, its tokens start at `begin` and end where past_ says.
+    int Done(TDirectNode node, int below, int from, qint32 begin)
+    {
+        node.start = begin;
+        node.past = past_;
+        node.replayed = true;
+        const int at = Add(std::move(node), below);
+        if (at >= 0)
+            done_.push_back(TDoneNode{from, at});
+        return at;
+    }
+
+    // An expression statement may do several things, each run once: when
+    // it stops short, the reader reads it again and takes their values. So
+    // none is inside another, and nothing outside them is read before the
+    // last one, which the reader would read after it instead.
+    bool Replayable() const
+    {
+        if (static_cast<int>(done_.size()) > kMaxDone)
+            return false;
+        const auto inside = [&](int node) {
+            return std::any_of(done_.begin(), done_.end(), [&](const TDoneNode& d) { return node >= d.from && node < d.node; });
+        };
+        for (const TDoneNode& d : done_) {
+            if (inside(d.node))
+                return false;
+        }
+        const int last = done_.back().node;
+        return std::none_of(reads_.begin(), reads_.end(), [&](int read) { return read < last && !inside(read); });
     }
 
     int Or(bool first)
@@ -468,7 +609,9 @@ private:
             TDirectNode node;
             node.op = doVariable;
             node.key = t.key;
-            return Next() ? Add(std::move(node)) : -1;
+            const int at = Next() ? Add(std::move(node)) : -1;
+            reads_.push_back(at);
+            return at;
         }
         case tkOpenParen: {
             if (!Next())
@@ -479,6 +622,8 @@ private:
             return inner;
         }
         case tkFunction: return Call();
+        case tkAt: return BlockCall();
+        case tkHash: return Collection();
         case tkPlus:
         case tkMinus:
         case tkNo: {
@@ -510,12 +655,18 @@ private:
     int itemTarget_ = -1;
     bool growCandidate_ = false;
     int growNode_ = -1;
-    // The statement's calls and si forms: how many change something, the
-    // last of them, whether any reaches out of the plan, whether a si runs.
-    int changes_ = 0;
-    int changing_ = -1;
+    // The statement's calls, collections and si forms that do something,
+    // the nodes that read variables or call built-ins, whether any of them
+    // reaches out of the plan, whether script code may run.
+    struct TDoneNode {
+        int from; // its first node
+        int node;
+    };
+    std::vector<TDoneNode> done_;
+    std::vector<int> reads_;
     bool callsOut_ = false;
     bool runsScript_ = false;
+    TEvalResume past_; // after the last token of the construct just read
 };
 
 // A value copy that skips the text and the counted reference when neither
@@ -701,6 +852,9 @@ public:
         }
         case doCall: return Call(n, out);
         case doIf: return If(n, out);
+        case doBlockCall: return BlockCall(n, out);
+        case doList: return List(n, out);
+        case doRecord: return Record(n, out);
         default: {
             TEvalValue right;
             bool result = false;
@@ -732,8 +886,85 @@ public:
             e.RaiseCaughtFailure();
         }
         out = std::move(result);
+        return !n.replayed || Did(n, out, false);
+    }
+
+    // "@" variable [ "(" args ")" ], the variable holding a block. Its
+    // arguments are read before anything is done, as they read nothing the
+    // new list of parameters could change.
+    bool BlockCall(const TDirectNode& n, TEvalValue& out)
+    {
+        TEvalValue block;
+        if (!Operand(n.left, block) || block.ValueType != TBloque)
+            return false;
+        TEvaluator& e = context_.evaluator;
+        {
+            // Given back before the block runs, for the calls inside it.
+            TArgumentList args;
+            if (!Read(n, args))
+                return false;
+            const TEvalValue params = e.NewCollection(TLista);
+            for (int i = 0; i < n.count; ++i)
+                params.List()->Add((*args).Holder(i)->Value);
+            e.SetBlockParams(params);
+        }
+        // A block of another text raises its errors at the token after the call.
+        const TCurrentToken current(context_.reading, n.after);
+        TEvalValue result;
+        e.ExecuteBlock(block, result);
+        out = std::move(result);
+        return Did(n, out, true);
+    }
+
+    bool List(const TDirectNode& n, TEvalValue& out)
+    {
+        TArgumentList items;
+        if (!Read(n, items))
+            return false;
+        out = context_.evaluator.NewCollection(TLista);
+        for (int i = 0; i < n.count; ++i)
+            out.List()->Add((*items).Holder(i)->Value);
+        return Did(n, out, false);
+    }
+
+    bool Record(const TDirectNode& n, TEvalValue& out)
+    {
+        TArgumentList values;
+        if (!Read(n, values))
+            return false;
+        out = context_.evaluator.NewCollection(TRegistro);
+        for (int i = 0; i < n.count; ++i) {
+            const TFieldName& name = plan_.fieldNames[n.names + i];
+            out.Record()->AddNormalized(name.text, name.key, (*values).Holder(i)->Value);
+        }
+        return Did(n, out, false);
+    }
+
+    // A node's arguments, items or field values.
+    bool Read(const TDirectNode& n, TArgumentList& values)
+    {
+        TEvalValue value;
+        for (int i = n.first; i < n.first + n.count; ++i) {
+            if (!Operand(plan_.arguments[i], value))
+                return false;
+            values.Add(value);
+        }
         return true;
     }
+
+    // What an expression statement did is kept for the reader, should the
+    // statement stop short later. Script code that ran may have changed the
+    // mode, and the plan read the rest of the statement with the one before.
+    bool Did(const TDirectNode& n, const TEvalValue& value, bool ranScript)
+    {
+        if (!recording_)
+            return true;
+        done_[doneCount_++] = TEvalReplayed{n.start, n.past, value};
+        return !ranScript || Unchanged();
+    }
+
+    // What the last statement run did before it stopped short.
+    std::span<TEvalReplayed> Done() { return std::span<TEvalReplayed>(done_, doneCount_); }
 
     // Every condition is read, as the reader reads them; those up to the
     // chosen one must be logic values. The chosen block runs as a block.
@@ -760,7 +991,7 @@ public:
         out = TEvalValue();
         if (chosen)
             context_.evaluator.ExecuteBlock(TEvalValue::FromBlock(&context_.source, chosen->start, chosen->length), out);
-        return true;
+        return Did(n, out, true);
     }
 
     // The holder of a list's item (`index` >= 0) or a record's field.
@@ -868,7 +1099,15 @@ public:
     bool RunChanging(const TDirectStatement& s, TEvalValue& value)
     {
         switch (s.kind) {
-        case skExpression: return Eval(s.value, value);
+        case skExpression: {
+            recording_ = true;
+            doneCount_ = 0;
+            const bool ran = Eval(s.value, value);
+            recording_ = false;
+            if (ran)
+                doneCount_ = 0;
+            return ran;
+        }
         case skSetVariable: {
             const int found = variables_.IndexOfNormalizedInline(s.key, s.lookup);
             if (found < 0)
@@ -905,6 +1144,9 @@ private:
     const TPlanContext& context_;
     TEvalNamedValueList& variables_;
     const bool sameSource_;
+    bool recording_ = false;
+    TEvalReplayed done_[kMaxDone];
+    int doneCount_ = 0;
 };
 
 } // namespace
@@ -938,11 +1180,11 @@ bool gDirectBlockRuns = true;
     return found->limit == limit ? found : nullptr;
 }
 
-// Runs `plan` as far as it goes: none when the whole block ran and `result`
-// is its value, otherwise where the reader takes over.
-[[gnu::always_inline]] inline const TEvalResume* RunPlan(const TPlanContext& context, const TDirectPlan& plan, TEvalValue& result)
+// Runs the runner's plan as far as it goes: none when the whole block ran
+// and `result` is its value, otherwise where the reader takes over, what
+// the statement there did being in runner.Done().
+[[gnu::always_inline]] inline const TEvalResume* RunPlan(TPlanRunner& runner, const TDirectPlan& plan, TEvalValue& result)
 {
-    TPlanRunner runner(plan, context);
     // Each statement's value replaces the one before: the block gives the last.
     TEvalValue value;
     const TEvalResume* rest = plan.complete ? nullptr : &plan.rest;
@@ -970,17 +1212,25 @@ bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, 
     const TDirectPlan* plan = FindPlan(source, start, limit, flags);
     if (!plan)
         return false;
-    const TEvalResume* rest = RunPlan(TPlanContext{evaluator, *evaluator.reading_, source, flags}, *plan, result);
+    const TPlanContext context{evaluator, *evaluator.reading_, source, flags};
+    TPlanRunner runner(*plan, context);
+    const TEvalResume* rest = RunPlan(runner, *plan, result);
     if (!rest)
         return true;
-    evaluator.ResumeAt(*rest, start);
+    evaluator.ResumeAt(*rest, start, runner.Done());
     return false;
 }
 
-void TEvaluator::ResumeAt(const TEvalResume& at, qint32 start)
+void TEvaluator::ResumeAt(const TEvalResume& at, qint32 start, std::span<TEvalReplayed> done)
 {
-    if (at.position == start)
+    if (!done.empty()) {
+        if (!replay_)
+            replay_ = std::make_unique<TEvalReplay>();
+        replay_->done.assign(std::make_move_iterator(done.begin()), std::make_move_iterator(done.end()));
+        replay_->next = 0;
+    } else if (at.position == start) {
         return;
+    }
     resumePosition_ = at.position;
     resumeLine_ = at.line;
     resumeColumn_ = at.column;
@@ -1006,10 +1256,12 @@ void TLoopBlock::Run(TEvalValue& result)
     }
     const qint32 start = static_cast<qint32>(block_.Start);
     TEvalSource* source = block_.Source();
-    const TEvalResume* rest = RunPlan(TPlanContext{e, *e.reading_, *source, flags_}, *plan_, result);
+    const TPlanContext context{e, *e.reading_, *source, flags_};
+    TPlanRunner runner(*plan_, context);
+    const TEvalResume* rest = RunPlan(runner, *plan_, result);
     if (!rest)
         return;
-    e.ResumeAt(*rest, start);
+    e.ResumeAt(*rest, start, runner.Done());
     e.RunNested(source, start, start + block_.Len, source == e.reading_->source, result);
 }
 

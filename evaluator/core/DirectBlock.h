@@ -14,6 +14,9 @@
 
 #include "evaluator/core/EvalValue.h"
 
+#include <cstddef>
+#include <vector>
+
 class TEvaluator;
 class TEvalSource;
 struct TDirectPlan;
@@ -24,6 +27,21 @@ struct TEvalResume {
     qint32 position = 0;
     qint32 line = 1;
     qint32 column = 1;
+};
+
+// What a statement that stopped short had already done: calls, collections
+// and si forms that ran, in the order they ran. The reader reading the
+// statement again takes each one's value where it starts, passes over its
+// tokens, and runs the rest itself.
+struct TEvalReplayed {
+    qint32 start = 0;  // where its first token starts
+    TEvalResume after; // the reading state after its last token
+    TEvalValue value;
+};
+
+struct TEvalReplay {
+    std::vector<TEvalReplayed> done;
+    std::size_t next = 0; // the next one the reader meets
 };
 
 // Runs the block [start, limit) of `source` for `evaluator` as far as its

@@ -256,6 +256,8 @@ struct TEvalReader {
     // si cond entonces {..} { sino si cond entonces {..} } [ sino {..} ]
     TEvalValue If()
     {
+        if (ReplayDue())
+            return Replayed();
         Next();
         bool chosen = Condition(Control(pmValue)).Logic != 0;
         Expect(tkEntonces);
@@ -637,9 +639,30 @@ struct TEvalReader {
         return v;
     }
 
+    // A call, collection or si a direct run of this statement had done
+    // before it stopped short.
+    bool ReplayDue() const
+    {
+        return r.replay && r.replay->next < r.replay->done.size() && r.replay->done[r.replay->next].start == r.tokenStart;
+    }
+
+    // Its value; reading goes on after it.
+    [[gnu::noinline]] TEvalValue Replayed()
+    {
+        TEvalReplayed& done = r.replay->done[r.replay->next++];
+        r.position = done.after.position;
+        r.line = done.after.line;
+        r.column = done.after.column;
+        TEvalValue value = std::move(done.value);
+        Next();
+        return value;
+    }
+
     // "#(" item { sep item } ")" | "#[" name ":" value { sep name ":" value } "]"
     TEvalValue Collection()
     {
+        if (ReplayDue())
+            return Replayed();
         Next();
         if (Tok() == tkOpenParen) {
             const TEvalValue list = e.NewCollection(TLista);
@@ -680,12 +703,14 @@ struct TEvalReader {
     // "@" factor [ "(" args ")" ]
     TEvalValue Call(TParseMode mode)
     {
+        if (ReplayDue())
+            return Replayed();
         Next();
         const TEvalValue target = Factor(mode);
         if (target.ValueType == TBloque) {
             const TEvalValue params = e.NewCollection(TLista);
             Arguments(*params.List());
-            SetParams(params);
+            e.SetBlockParams(params);
             TEvalValue result;
             e.ExecuteBlock(target, result);
             return result;
@@ -694,19 +719,6 @@ struct TEvalReader {
             return Deref(target);
         CheckType(target.ValueType, TTexto);
         return e.GetVariableValue(target.Text);
-    }
-
-    // The arguments of a block call go to the variable "params"; its place
-    // is remembered while the variable table keeps its entries.
-    void SetParams(const TEvalValue& params)
-    {
-        static const QString key = QStringLiteral("params");
-        static TLookupCache cache;
-        const int at = e.variables_->IndexOfNormalized(key, cache);
-        if (at < 0)
-            e.AddVariable(key, params);
-        else
-            e.variables_->Variable(at)->Value = params;
     }
 
     // "&" postfix
@@ -723,6 +735,8 @@ struct TEvalReader {
     // built-in [ "(" args ")" ]
     TEvalValue Builtin()
     {
+        if (ReplayDue())
+            return Replayed();
         const TKeyWordObject& entry = KeywordTable()[token->keyword];
         Next();
         TArgumentList args;

@@ -15,6 +15,7 @@
 
 class TEvaluator;
 class TEvalSource;
+struct TEvalReplay;
 
 // Scripts recurse through the C++ stack (parentheses, blocks calling
 // blocks); past this many bytes from where the outermost run started, a
@@ -37,6 +38,7 @@ struct TEvalReadState {
     qint32 line = 1;
     qint32 column = 1;
     qint32 tokenStart = 0; // where the current token starts
+    TEvalReplay* replay = nullptr; // what a direct run had done in the first statement read
 };
 
 // Reads the state's text from its position: a whole script or, when

@@ -299,6 +299,19 @@ int TEvaluator::Column() const
     return reading_ ? reading_->column : 1;
 }
 
+// The place of "params" is remembered while the variable table keeps its
+// entries.
+void TEvaluator::SetBlockParams(const TEvalValue& params)
+{
+    static const QString key = QStringLiteral("params");
+    static TLookupCache cache;
+    const int at = variables_->IndexOfNormalized(key, cache);
+    if (at < 0)
+        AddVariable(key, params);
+    else
+        variables_->Variable(at)->Value = params;
+}
+
 void TEvaluator::Evaluate(const QString& text, int length, TEvalValue& result)
 {
     // A second run inside a run would overwrite the reading state the
@@ -325,11 +338,16 @@ void TEvaluator::Run(TEvalSource* source, qint32 start, qint32 limit, TEvalValue
         reading.position = reading.tokenStart = std::exchange(runsFor_->resumePosition_, -1);
         reading.line = runsFor_->resumeLine_;
         reading.column = runsFor_->resumeColumn_;
+        if (runsFor_->replay_ && !runsFor_->replay_->done.empty())
+            reading.replay = runsFor_->replay_.get();
     }
     struct TRunScope {
         TEvaluator& e;
         ~TRunScope()
         {
+            // What was not met is of no use to a later run.
+            if (e.reading_->replay)
+                e.reading_->replay->done.clear();
             e.running_ = false;
             e.reading_ = nullptr;
         }

@@ -14,10 +14,13 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 
 class TEvaluator;
 class TEvalSource;
 struct TEvalReadState;
+struct TEvalReplay;
+struct TEvalReplayed;
 struct TEvalResume;
 using TEvalGetValueEvent = std::function<TEvalValue(TEvaluator* sender, const TEvalValueList& evl)>;
 using TEvalFindFunctionEvent = std::function<bool(TEvaluator* sender, const QString& fn, int& idFn)>;
@@ -148,6 +151,8 @@ public:
     TEvalValue GetVariableValue(const QString& name);
     TEvalVariable* SetVariable(const QString& name, const TEvalValue& value);
     TEvalVariable* AddVariable(const QString& name, const TEvalValue& value);
+    // The arguments of a block call, in the variable "params".
+    void SetBlockParams(const TEvalValue& params);
     void DeclareVariable(const QString& name, quint8 type);
     void DeleteVariable(const QString& name);
     void SelectVariables(TEvalNamedValueList& target, const QString& patterns);
@@ -255,8 +260,12 @@ private:
     qint32 resumePosition_ = -1;
     qint32 resumeLine_ = 1;
     qint32 resumeColumn_ = 1;
-    // The next nested run of the block at `start` reads from `at`.
-    void ResumeAt(const TEvalResume& at, qint32 start);
+    // What the statement at the resume position had done before it
+    // stopped short, for the next nested run to take instead of redoing.
+    std::unique_ptr<TEvalReplay> replay_;
+    // The next nested run of the block at `start` reads from `at`, taking
+    // the values of what `done` holds.
+    void ResumeAt(const TEvalResume& at, qint32 start, std::span<TEvalReplayed> done);
 
     // Last error.
     quint8 errorCode_ = 0;

@@ -211,7 +211,6 @@ TEST(DirectBlock, EveryGuardFallsBackMidBlock)
         {"a host value after a failed guard", "a = 0; @{a = a + 1;\n a = a / 0;\n [x]}", 1},
         {"a failing block of another text", "b = {n = n + 1;\n\n  n + 'x'}; Evalúa('n = 0; @b')", 1},
         {"recursion to the end of the stack", "n = 0; m = 0; f = {m = m + 1; @{n = n + 1}; @f}; @f", 100},
-        {"recursion to the end of the stack through conditions", "n = 0; f = {si @{n = n + 1; n > 0} entonces {@f}}; @f", 100},
         {"an evaluated text", "n = 0; Evalúa(\"@{n = n + 1; n + 'x'}\")", 1},
     });
 }
@@ -235,6 +234,14 @@ TEST(DirectBlock, CallsAndConditionsGiveWhatTheReaderGives)
         {"a condition after the chosen one is read, not checked", "x = 1; r = 0; @{r = si x == 1 entonces {1} sino si x entonces {2}}; r", 1},
         {"a si with an empty branch", "r = 1; @{r = si cierto entonces {}}; r", 1},
         {"recursion through si", "n = 0; f = {n = n + 1; si n < 300 entonces {@f}}; @f; n", 600},
+        {"block calls with parameters", "s = 0; f = {s = s + params[1] * params[2]}; i = 0; mientras {i < 5} haz {i = i + 1; @f(i; 2)}; #(s; params)", 15},
+        {"a block call without parentheses", "n = 0; f = {n = n + 1}; @{@f; @f}; #(n; params)", 4},
+        {"a block call's value in a sum", "f = {params[1] * 10}; x = 0; @{x = 1; @f(1) + @f(2) + x}", 3},
+        {"collections", "x = 0; @{x = #(1; 'a'; x); x = #[a: x; b: 2; si: 3]}; x", 2},
+        {"a collection inside another is left to the reader", "x = 0; @{x = 1; x = #(1; #())}; x", 1},
+        {"an empty record", "x = 0; @{x = #[]}; x", 1},
+        {"fields named like keywords and built-ins", "x = 0; @{x = #[mientras: 1; LCrea: 2; nada: 3]}; x", 1},
+        {"recursion through records", "s = nada; f = {s = #[n: params[1]; arriba: s]; r = si s.n < 2 entonces {s.n} sino {@f(s.n - 1) + @f(s.n - 2)}; s = s.arriba; r}; @f(12)", 1000},
     });
 }
 
@@ -261,27 +268,55 @@ TEST(DirectBlock, CallsAndConditionsFailAsTheReaderFails)
         {"an item removed by the chosen block", "l = #(1; 2); n = 0; @{n = n + 1; l[2] = si cierto entonces {LBorra(l); 7}}; l", 1},
         {"the mode changed inside a si", "n = 0; a.b = 1; @{n = n + 1; si cierto entonces {ModoExtendido(cierto)}; a.b = 2}; n", 1, false},
         {"a si followed by more", "n = 0; @{n = n + 1; si cierto entonces {1} sino {2} + 1}", 1},
+        {"a block call whose target is not a block", "f = 1; n = 0; @{n = n + 1; @f(2)}", 1},
+        {"a block call whose target is missing", "n = 0; @{n = n + 1; @g(2)}", 1},
+        {"a block call's argument that fails", "f = {1}; n = 0; @{n = n + 1; @f(nadie)}; params", 1},
+        {"a block call as a target", "f = 1; n = 0; @{n = n + 1; @f = 2}; f", 1},
+        {"a block call that fails inside", "f = {x = params[1] +\n 'a'}; n = 0; @{n = n + 1; @f(1)}", 1},
+        {"a block of another text called", "n = 0; Evalúa('g = {n = n +\n \"a\"}'); @{n = n + 1; @g(1)}", 1},
+        {"a block of another text called from a loop",
+         "n = 0; Evalúa('g = {n = n + 1}'); i = 0; mientras {i < 3} haz {i = i + 1; @g(i)}; #(n; i; params)", 6},
+        {"a failure after a block call ran", "f = {n = n + 1; 5}; n = 0; @{n = n + 1;\n @f(1) + 'a'}; n", 1},
+        {"a failure after two block calls ran", "f = {n = n + 1; 5}; n = 0; @{n = n + 1; @f(1) + @f(2) + 'a'}; n", 1},
+        {"a failure between two block calls", "f = {n = n + 1; 5}; n = 0; @{n = n + 1; @f(1) + @f(nadie)}; n", 1},
+        {"a failure after collections were made", "n = 0; @{n = n + 1; #(1) + #[a: 2] + 'a'}", 1},
+        {"a failure after a changing call", "l = LCrea; n = 0; @{n = n + 1; LAñade(l; 1) + LAñade(l; 2) + 'a'}; l", 1},
+        {"a block call that removes what comes next", "f = {DestruirVariable('g'); 1}; g = {2}; n = 0; @{n = n + 1; @f + @g}; n", 1},
+        {"a block call that changes the mode", "a.b = 3; f = {ModoExtendido(cierto); 1}; n = 0; @{n = n + 1; @f + a.b}", 1, false},
+        {"a block call that changes what was read before", "x = 1; f = {x = 'a'; 1}; n = 0; @{n = n + 1; x + @f + 'b'}; x", 1},
+        {"a call inside another's arguments", "f = {params[1]}; n = 0; @{n = n + 1; @f(#(1; 2))}", 1},
+        {"a failure after a call inside another's arguments", "f = {n = n + 1; 1}; n = 0; @{n = n + 1; @f(@f(1)) + 'a'}; n", 1},
+        {"a record with a repeated field", "n = 0; @{n = n + 1; #[a: 1; a: 2]}", 1},
+        {"a record with a separator before its end", "n = 0; @{n = n + 1; #[a: 1;]}", 1},
+        {"a list with a separator before its end", "n = 0; @{n = n + 1; #(1;)}", 1},
+        {"a block call too many", "f = {1}; n = 0; @{n = n + 1; @f + @f + @f + @f + @f + 'a'}", 1},
     });
 }
 
 // Plans take less stack than the reader, so recursion through them goes
 // deeper before it fails; it fails with the same error, and where it is
 // raised is wherever the stack ran out.
-TEST(DirectBlock, RecursionThroughSiEndsInTheSameErrorNoShallower)
+TEST(DirectBlock, RecursionEndsInTheSameErrorNoShallower)
 {
     const TRestoreOnExit restore([was = DirectBlockRuns()] { SetDirectBlockRuns(was); });
-    const QString script = QStringLiteral("n = 0; f = {n = n + 1; si n > 0 entonces {@f}}; @f");
-    const TRunRecord read = RunOnce(script, false, true);
-    const TRunRecord direct = RunOnce(script, true, true);
-    const QRegularExpression depth(QStringLiteral("\\bn=(\\d+)/"));
-    const int readDepth = depth.match(read.variables).captured(1).toInt();
-    const int directDepth = depth.match(direct.variables).captured(1).toInt();
-    EXPECT_EQ(read.text, QStringLiteral("Demasiados niveles de anidamiento"));
-    EXPECT_EQ(direct.code, read.code);
-    EXPECT_EQ(direct.text, read.text);
-    EXPECT_GT(readDepth, 100);
-    EXPECT_GE(directDepth, readDepth);
-    EXPECT_GT(direct.direct, 100u);
+    const char* const scripts[] = {
+        "n = 0; f = {n = n + 1; si n > 0 entonces {@f}}; @f",
+        "n = 0; f = {si @{n = n + 1; n > 0} entonces {@f}}; @f",
+        "n = 0; f = {n = n + 1; @f(n; #(n)) + 1}; @f",
+    };
+    const QRegularExpression depth(QStringLiteral("\\bn=([\\d.]+)/")); // thousands grouped
+    for (const char* script : scripts) {
+        const TRunRecord read = RunOnce(QString::fromUtf8(script), false, true);
+        const TRunRecord direct = RunOnce(QString::fromUtf8(script), true, true);
+        const int readDepth = depth.match(read.variables).captured(1).remove(QLatin1Char('.')).toInt();
+        const int directDepth = depth.match(direct.variables).captured(1).remove(QLatin1Char('.')).toInt();
+        EXPECT_EQ(read.text, QStringLiteral("Demasiados niveles de anidamiento")) << script;
+        EXPECT_EQ(direct.code, read.code) << script;
+        EXPECT_EQ(direct.text, read.text) << script;
+        EXPECT_GT(readDepth, 100) << script;
+        EXPECT_GE(directDepth, readDepth) << script;
+        EXPECT_GT(direct.direct, 100u) << script;
+    }
 }
 
 // Loops find their blocks' plans once and run them turn after turn: a turn
