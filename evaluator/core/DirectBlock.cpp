@@ -2,8 +2,8 @@
 
 #include "evaluator/core/ArgumentList.h"
 #include "evaluator/core/BuiltinSupport.h"
+#include "evaluator/core/DirectPlan.h"
 #include "evaluator/core/EvalReader.h"
-#include "evaluator/core/Keywords.h"
 #include "evaluator/core/Parser.h"
 #include "evaluator/core/Tokenizer.h"
 #include "framework/core/NumberUtils.h"
@@ -17,657 +17,21 @@
 #include <utility>
 #include <vector>
 
-// The compiler reads a block's tokens as the reader would, one grammar level
-// per routine, and gives up on a statement at the first thing outside the
-// subset; the runner evaluates the plan's nodes with every check the reader
-// makes turned into a "not here" answer.
+// The runner evaluates a plan's nodes (DirectPlan.h) with every check the
+// reader makes turned into a "not here" answer.
 
 namespace {
 
-enum TDirectOp : quint8 {
-    doLiteral,
-    doVariable,
-    doNegate,
-    doPlusSign,
-    doNot,
-    doAdd,
-    doSubtract,
-    doMultiply,
-    doDivide,
-    doModulo,
-    doEqual,
-    doNotEqual,
-    doGreater,
-    doLess,
-    doGreaterEqual,
-    doLessEqual,
-    doAnd,
-    doOr,
-    doIndex,
-    doField,
-    doCall, // a built-in
-    doIf,
-    doBlockCall, // "@" variable [ "(" args ")" ]
-    doList,      // "#(" .. ")"
-    doRecord,    // "#[" .. "]"
-};
-
-// Statements whose value holds more calls, collections or si forms than
-// this are left to the reader.
-constexpr int kMaxDone = 4;
-
-// A token's place in the source, for the errors raised where it is current.
-struct TTokenPlace {
-    qint32 start = 0;
-    qint32 end = 0;
-};
-
-struct TDirectNode {
-    quint8 op = doLiteral;
-    int left = -1;
-    int right = -1; // the second operand, or the index
-    int height = 1;
-    TEvalValue literal;
-    QString key; // variables and fields: the normalized name
-    mutable TLookupCache lookup;
-    // Calls: the routine and its arguments; si: its branches. Both lie in
-    // the plan's lists from `first` on.
-    TEvalBuiltin builtin = nullptr;
-    int first = 0;
-    int count = 0;
-    TTokenPlace after; // a call's: the token after it, current when it runs
-    bool replayed = false; // it does something, and a reader reading its statement again takes its value
-    int names = 0;     // a record's: where its field names start in the plan's list
-    // Calls, collections and si forms: where the first token starts and the
-    // reading state after the last one, for a reader that takes their value.
-    qint32 start = 0;
-    TEvalResume past;
-};
-
-struct TFieldName {
-    QString text;
-    QString key;
-};
-
-// One branch of a si: its condition (none for the last "sino") and its block.
-struct TDirectBranch {
-    int condition = -1;
-    qint32 start = 0;
-    qint32 length = 0;
-};
-
-enum TStatementKind : quint8 { skExpression, skSetVariable, skSetItem };
-
-struct TDirectStatement {
-    TStatementKind kind = skExpression;
-    int value = -1;  // the expression, or the right side
-    int object = -1; // an item's list or record
-    int index = -1;  // an item's index, or -1 for a field
-    QString key;     // the variable, or the field
-    mutable TLookupCache lookup;
-    bool growsText = false; // "t = t + x": the variable's text may grow in place
-    // Calls or a si: the statement runs only for a block of the text being
-    // read, whose errors become the caller's as a nested run's would.
-    bool callsOut = false;
-    // Its value holds calls that change something, collections, block calls
-    // or si forms. A store has one, its whole value, and checks its target
-    // is still there afterwards; an expression may have several, and when
-    // it stops short after some ran, the reader takes their values.
-    bool changes = false;
-    bool runsScript = false; // a si or a block call: the mode may differ afterwards
-    TTokenPlace end;         // the token that ends the statement
-    TEvalResume resume;      // the reading state before the statement
-};
-
-// Operand trees deeper than this are left to the reader, so a direct run
-// stays within a small, fixed stack.
-constexpr int kMaxHeight = 32;
-constexpr int kMaxNesting = 16;
 constexpr std::ptrdiff_t kReaderStackMargin = 256 * 1024;
 
 thread_local quint64 tDirectStatements = 0;
+// What the expression statements being run have done, the innermost last:
+// each runner keeps its own from where it started.
+thread_local std::vector<TEvalReplayed> tDone;
 
 } // namespace
 
-struct TDirectPlan {
-    qint32 limit = 0;
-    std::vector<TDirectNode> nodes;
-    std::vector<TDirectStatement> statements;
-    std::vector<int> arguments;
-    std::vector<TDirectBranch> branches;
-    std::vector<TFieldName> fieldNames;
-    bool complete = false; // every statement is in the plan
-    TEvalResume rest;      // otherwise, where the reader takes over
-};
-
 namespace {
-
-class TPlanCompiler {
-public:
-    TPlanCompiler(TEvalSource& source, qint32 start, qint32 limit, quint8 flags, TDirectPlan& plan)
-        : source_(source), limit_(limit), flags_(flags), position_(start), plan_(plan)
-    {
-    }
-
-    void Compile()
-    {
-        TEvalResume before = State();
-        if (!Next()) {
-            plan_.rest = before;
-            return;
-        }
-        for (;;) {
-            if (code_ != tkSeparator && code_ != tkEnd) {
-                TDirectStatement statement;
-                statement.resume = before;
-                if (!Statement(statement)) {
-                    plan_.rest = before;
-                    return;
-                }
-                plan_.statements.push_back(std::move(statement));
-            }
-            if (code_ != tkSeparator)
-                break;
-            before = State();
-            if (!Next()) {
-                plan_.rest = before;
-                return;
-            }
-        }
-        plan_.complete = true;
-    }
-
-private:
-    TEvalResume State() const { return TEvalResume{position_, line_, column_}; }
-
-    // The reader's token step; false on a token that failed to scan.
-    bool Next(bool plain = false)
-    {
-        const TEvalTokenInfo* t = source_.Scan(position_, limit_, flags_, scratch_);
-        if (t->errorCode != 0)
-            return false;
-        t->toEnd.Apply(line_, column_);
-        position_ = t->end;
-        token_ = t;
-        code_ = t->code;
-        if (plain && (code_ == tkIdentifier || (code_ >= tkSi && code_ <= tkFunction)))
-            code_ = tkIdentifier;
-        return true;
-    }
-
-    // `below`: the height of operands other than left and right.
-    int Add(TDirectNode node, int below = 0)
-    {
-        node.height = 1 + std::max({below, node.left < 0 ? 0 : plan_.nodes[node.left].height, node.right < 0 ? 0 : plan_.nodes[node.right].height});
-        if (node.height > kMaxHeight)
-            return -1;
-        plan_.nodes.push_back(std::move(node));
-        return static_cast<int>(plan_.nodes.size()) - 1;
-    }
-
-    int Binary(quint8 op, int left, int right)
-    {
-        if (left < 0 || right < 0)
-            return -1;
-        TDirectNode node;
-        node.op = op;
-        node.left = left;
-        node.right = right;
-        return Add(std::move(node));
-    }
-
-    bool EndsStatement() const { return code_ == tkSeparator || code_ == tkEnd; }
-
-    bool Statement(TDirectStatement& statement)
-    {
-        done_.clear();
-        reads_.clear();
-        callsOut_ = false;
-        runsScript_ = false;
-        if (!Parts(statement))
-            return false;
-        if (!done_.empty() && !(statement.kind == skExpression ? Replayable() : done_.size() == 1 && done_[0].node == statement.value))
-            return false;
-        statement.changes = !done_.empty();
-        statement.callsOut = callsOut_;
-        statement.runsScript = runsScript_;
-        statement.end = TTokenPlace{token_->start, position_};
-        return true;
-    }
-
-    // statement: name "=" value | item "=" value | value
-    bool Parts(TDirectStatement& statement)
-    {
-        if (code_ == tkIdentifier && source_.PeekCode(position_, limit_, flags_) == tkAssign) {
-            statement.kind = skSetVariable;
-            statement.key = token_->key;
-            if (!Next() || !Next())
-                return false;
-            growCandidate_ = true;
-            growNode_ = -1;
-            statement.value = Control(true);
-            growCandidate_ = false;
-            statement.growsText = statement.value >= 0 && statement.value == growNode_;
-            return statement.value >= 0 && EndsStatement();
-        }
-        itemTarget_ = -1;
-        const int value = Control(true);
-        if (value < 0)
-            return false;
-        if (EndsStatement()) {
-            statement.value = value;
-            return true;
-        }
-        if (code_ != tkAssign || itemTarget_ != value)
-            return false;
-        const TDirectNode& item = plan_.nodes[value];
-        statement.kind = skSetItem;
-        statement.object = item.left;
-        statement.index = item.op == doIndex ? item.right : -1;
-        statement.key = item.key;
-        if (!Next())
-            return false;
-        statement.value = Control(true);
-        return statement.value >= 0 && EndsStatement();
-    }
-
-    // The operand levels; `first` marks the statement's first operand,
-    // which the reader reads as a possible assignment target.
-    int Control(bool first)
-    {
-        if (++nesting_ > kMaxNesting || code_ == tkMientras || code_ == tkHaz) {
-            --nesting_;
-            return -1;
-        }
-        const int node = code_ == tkSi ? If() : Or(first);
-        --nesting_;
-        return node;
-    }
-
-    // si cond entonces {..} { sino si cond entonces {..} } [ sino {..} ]
-    int If()
-    {
-        const int from = static_cast<int>(plan_.nodes.size());
-        const qint32 begin = token_->start;
-        std::vector<TDirectBranch> branches;
-        int below = 0;
-        bool last = false; // the "sino" without a condition
-        if (!Next())
-            return -1;
-        for (;;) {
-            TDirectBranch branch;
-            if (!last) {
-                branch.condition = Control(false);
-                if (branch.condition < 0 || code_ != tkEntonces || !Next())
-                    return -1;
-                below = std::max(below, plan_.nodes[branch.condition].height);
-            }
-            if (!Branch(branch))
-                return -1;
-            branches.push_back(branch);
-            if (last || code_ != tkSino)
-                break;
-            if (!Next())
-                return -1;
-            if (code_ == tkSi) {
-                if (!Next())
-                    return -1;
-            } else {
-                last = true;
-            }
-        }
-        TDirectNode node;
-        node.op = doIf;
-        node.first = static_cast<int>(plan_.branches.size());
-        node.count = static_cast<int>(branches.size());
-        plan_.branches.insert(plan_.branches.end(), branches.begin(), branches.end());
-        callsOut_ = true;
-        runsScript_ = true;
-        return Done(std::move(node), below, from, begin);
-    }
-
-    // A branch's block, passed over as the reader passes over it.
-    bool Branch(TDirectBranch& branch)
-    {
-        if (code_ != tkOpenBrace)
-            return false;
-        branch.start = position_;
-        for (int depth = 1; depth > 0;) {
-            if (!Next(true) || code_ == tkEnd)
-                return false;
-            if (code_ == tkOpenBrace)
-                ++depth;
-            else if (code_ == tkCloseBrace)
-                --depth;
-        }
-        branch.length = token_->start - branch.start;
-        past_ = State();
-        return Next();
-    }
-
-    // built-in [ "(" args ")" ]
-    int Call()
-    {
-        const int from = static_cast<int>(plan_.nodes.size());
-        const qint32 begin = token_->start;
-        const TKeyWordObject& entry = KeywordTable()[token_->keyword];
-        past_ = State();
-        if (!entry.Fn || entry.Run == brReaderOnly || !Next())
-            return -1;
-        TDirectNode node;
-        node.op = doCall;
-        node.builtin = entry.Fn;
-        int below = 0;
-        if (code_ == tkOpenParen && !Arguments(tkCloseParen, node, below))
-            return -1;
-        node.after = TTokenPlace{token_->start, position_};
-        callsOut_ = true;
-        if (entry.Run == brChanges)
-            return Done(std::move(node), below, from, begin);
-        const int at = Add(std::move(node), below);
-        reads_.push_back(at);
-        return at;
-    }
-
-    // "@" variable [ "(" args ")" ]: a block call. Other targets are left
-    // to the reader.
-    int BlockCall()
-    {
-        const int from = static_cast<int>(plan_.nodes.size());
-        const qint32 begin = token_->start;
-        if (!Next() || code_ != tkIdentifier || source_.PeekCode(position_, limit_, flags_) == tkAssign)
-            return -1;
-        TDirectNode node;
-        node.op = doBlockCall;
-        past_ = State();
-        node.left = Factor();
-        if (node.left < 0)
-            return -1;
-        int below = 0;
-        if (code_ == tkOpenParen && !Arguments(tkCloseParen, node, below))
-            return -1;
-        node.after = TTokenPlace{token_->start, position_};
-        callsOut_ = true;
-        runsScript_ = true;
-        return Done(std::move(node), below, from, begin);
-    }
-
-    // "#(" item { sep item } ")" | "#[" name ":" value { sep name ":" value } "]"
-    int Collection()
-    {
-        const int from = static_cast<int>(plan_.nodes.size());
-        const qint32 begin = token_->start;
-        if (!Next())
-            return -1;
-        TDirectNode node;
-        int below = 0;
-        if (code_ == tkOpenParen) {
-            node.op = doList;
-            if (!Arguments(tkCloseParen, node, below))
-                return -1;
-            return Done(std::move(node), below, from, begin);
-        }
-        if (code_ != tkOpenBracket)
-            return -1;
-        node.op = doRecord;
-        node.first = static_cast<int>(plan_.arguments.size());
-        node.names = static_cast<int>(plan_.fieldNames.size());
-        if (!Next(true))
-            return -1;
-        std::vector<int> values;
-        std::vector<TFieldName> names;
-        // After a separator a field must follow.
-        while (code_ != tkCloseBracket || !names.empty()) {
-            if (code_ != tkIdentifier)
-                return -1;
-            TFieldName name{token_->text, token_->key};
-            if (!Next() || code_ != tkColon || !Next())
-                return -1;
-            const int value = Control(false);
-            if (value < 0)
-                return -1;
-            values.push_back(value);
-            names.push_back(std::move(name));
-            below = std::max(below, plan_.nodes[value].height);
-            if (code_ != tkSeparator)
-                break;
-            if (!Next(true))
-                return -1;
-        }
-        if (code_ != tkCloseBracket)
-            return -1;
-        past_ = State();
-        if (!Next())
-            return -1;
-        node.count = static_cast<int>(values.size());
-        plan_.arguments.insert(plan_.arguments.end(), values.begin(), values.end());
-        plan_.fieldNames.insert(plan_.fieldNames.end(), names.begin(), names.end());
-        return Done(std::move(node), below, from, begin);
-    }
-
-    // "(" [ value { sep value } ] ")" with the open parenthesis current;
-    // an empty list only where `close` follows at once in a collection.
-    bool Arguments(quint8 close, TDirectNode& node, int& below)
-    {
-        std::vector<int> arguments;
-        if (!Next())
-            return false;
-        const bool empty = node.op == doList && code_ == close;
-        while (!empty) {
-            const int argument = Control(false);
-            if (argument < 0)
-                return false;
-            arguments.push_back(argument);
-            below = std::max(below, plan_.nodes[argument].height);
-            if (code_ != tkSeparator)
-                break;
-            if (!Next())
-                return false;
-        }
-        if (code_ != close)
-            return false;
-        past_ = State();
-        if (!Next())
-            return false;
-        node.first = static_cast<int>(plan_.arguments.size());
-        node.count = static_cast<int>(arguments.size());
-        plan_.arguments.insert(plan_.arguments.end(), arguments.begin(), arguments.end());
-        return true;
-    }
-
-    // A call, collection or si that does something: its nodes are those
-    // from `from` on, its tokens start at `begin` and end where past_ says.
-    int Done(TDirectNode node, int below, int from, qint32 begin)
-    {
-        node.start = begin;
-        node.past = past_;
-        node.replayed = true;
-        const int at = Add(std::move(node), below);
-        if (at >= 0)
-            done_.push_back(TDoneNode{from, at});
-        return at;
-    }
-
-    // An expression statement may do several things, each run once: when
-    // it stops short, the reader reads it again and takes their values. So
-    // none is inside another, and nothing outside them is read before the
-    // last one, which the reader would read after it instead.
-    bool Replayable() const
-    {
-        if (static_cast<int>(done_.size()) > kMaxDone)
-            return false;
-        const auto inside = [&](int node) {
-            return std::any_of(done_.begin(), done_.end(), [&](const TDoneNode& d) { return node >= d.from && node < d.node; });
-        };
-        for (const TDoneNode& d : done_) {
-            if (inside(d.node))
-                return false;
-        }
-        const int last = done_.back().node;
-        return std::none_of(reads_.begin(), reads_.end(), [&](int read) { return read < last && !inside(read); });
-    }
-
-    int Or(bool first)
-    {
-        int left = And(first);
-        while (left >= 0 && code_ == tkO)
-            left = Next() ? Binary(doOr, left, And(false)) : -1;
-        return left;
-    }
-
-    int And(bool first)
-    {
-        int left = Comparison(first);
-        while (left >= 0 && code_ == tkY)
-            left = Next() ? Binary(doAnd, left, Comparison(false)) : -1;
-        return left;
-    }
-
-    int Comparison(bool first)
-    {
-        const int left = Sum(first);
-        const quint8 op = code_;
-        if (left < 0 || op < tkEqual || op > tkLessEqual)
-            return left;
-        if (!Next())
-            return -1;
-        return Binary(static_cast<quint8>(doEqual + (op - tkEqual)), left, Sum(false));
-    }
-
-    int Sum(bool first)
-    {
-        // The first sum of a variable's right side may grow the variable's
-        // text in place, when its last "+" ends the statement.
-        const bool grows = std::exchange(growCandidate_, false);
-        int left = Product(first);
-        while (left >= 0 && (code_ == tkPlus || code_ == tkMinus)) {
-            const quint8 op = code_ == tkPlus ? doAdd : doSubtract;
-            left = Next() ? Binary(op, left, Product(false)) : -1;
-            if (grows && op == doAdd)
-                growNode_ = left;
-        }
-        return left;
-    }
-
-    int Product(bool first)
-    {
-        int left = Postfix(first);
-        while (left >= 0 && (code_ == tkStar || code_ == tkSlash || code_ == tkModulo)) {
-            const quint8 op = code_ == tkStar ? doMultiply : code_ == tkSlash ? doDivide : doModulo;
-            left = Next() ? Binary(op, left, Postfix(false)) : -1;
-        }
-        return left;
-    }
-
-    int Postfix(bool first)
-    {
-        int node = Factor();
-        bool item = false;
-        while (node >= 0) {
-            if (code_ == tkOpenBracket) {
-                if (!Next())
-                    return -1;
-                const int index = Control(false);
-                if (index < 0 || code_ != tkCloseBracket || !Next())
-                    return -1;
-                node = Binary(doIndex, node, index);
-            } else if (code_ == tkDot) {
-                if (!Next(true) || code_ != tkIdentifier)
-                    return -1;
-                TDirectNode field;
-                field.op = doField;
-                field.left = node;
-                field.key = token_->key;
-                node = Next() ? Add(std::move(field)) : -1;
-            } else {
-                break;
-            }
-            item = true;
-        }
-        if (first && item && code_ == tkAssign)
-            itemTarget_ = node;
-        return node;
-    }
-
-    int Literal(const TEvalValue& value)
-    {
-        TDirectNode node;
-        node.literal = value;
-        return Next() ? Add(std::move(node)) : -1;
-    }
-
-    int Factor()
-    {
-        const TEvalTokenInfo& t = *token_;
-        switch (code_) {
-        case tkNumber: return Literal(TEvalValue::FromNumber(t.number));
-        case tkText: return Literal(TEvalValue::FromText(t.text));
-        case tkDate: return Literal(TEvalValue::FromNumber(t.number, TFecha));
-        case tkTime: return Literal(TEvalValue::FromNumber(t.number, THora));
-        case tkDateTime: return Literal(TEvalValue::FromNumber(t.number, TFechaHora));
-        case tkIdentifier: {
-            TDirectNode node;
-            node.op = doVariable;
-            node.key = t.key;
-            const int at = Next() ? Add(std::move(node)) : -1;
-            reads_.push_back(at);
-            return at;
-        }
-        case tkOpenParen: {
-            if (!Next())
-                return -1;
-            const int inner = Control(false);
-            if (inner < 0 || code_ != tkCloseParen || !Next())
-                return -1;
-            return inner;
-        }
-        case tkFunction: return Call();
-        case tkAt: return BlockCall();
-        case tkHash: return Collection();
-        case tkPlus:
-        case tkMinus:
-        case tkNo: {
-            TDirectNode node;
-            node.op = code_ == tkMinus ? doNegate : code_ == tkPlus ? doPlusSign : doNot;
-            if (++nesting_ > kMaxNesting || !Next()) {
-                --nesting_;
-                return -1;
-            }
-            node.left = Factor();
-            --nesting_;
-            return node.left < 0 ? -1 : Add(std::move(node));
-        }
-        default: return -1;
-        }
-    }
-
-    TEvalSource& source_;
-    const qint32 limit_;
-    const quint8 flags_;
-    qint32 position_;
-    qint32 line_ = 1;
-    qint32 column_ = 1;
-    TDirectPlan& plan_;
-    const TEvalTokenInfo* token_ = nullptr;
-    quint8 code_ = tkEnd;
-    TEvalTokenInfo scratch_;
-    int nesting_ = 0;
-    int itemTarget_ = -1;
-    bool growCandidate_ = false;
-    int growNode_ = -1;
-    // The statement's calls, collections and si forms that do something,
-    // the nodes that read variables or call built-ins, whether any of them
-    // reaches out of the plan, whether script code may run.
-    struct TDoneNode {
-        int from; // its first node
-        int node;
-    };
-    std::vector<TDoneNode> done_;
-    std::vector<int> reads_;
-    bool callsOut_ = false;
-    bool runsScript_ = false;
-    TEvalResume past_; // after the last token of the construct just read
-};
 
 // A value copy that skips the text and the counted reference when neither
 // side has one: numbers and logic values, most of what the plans move.
@@ -959,12 +323,22 @@ public:
     {
         if (!recording_)
             return true;
-        done_[doneCount_++] = TEvalReplayed{n.start, n.past, value};
+        tDone.push_back(TEvalReplayed{n.start, n.past, value});
         return !ranScript || Unchanged();
     }
 
-    // What the last statement run did before it stopped short.
-    std::span<TEvalReplayed> Done() { return std::span<TEvalReplayed>(done_, doneCount_); }
+    // What the last statement run did before it stopped short, until Forget.
+    std::span<TEvalReplayed> Done()
+    {
+        return doneBase_ == kNoneDone ? std::span<TEvalReplayed>() : std::span<TEvalReplayed>(tDone).subspan(doneBase_);
+    }
+    void Forget()
+    {
+        if (doneBase_ == kNoneDone)
+            return;
+        tDone.resize(doneBase_);
+        doneBase_ = kNoneDone;
+    }
 
     // Every condition is read, as the reader reads them; those up to the
     // chosen one must be logic values. The chosen block runs as a block.
@@ -1100,12 +474,19 @@ public:
     {
         switch (s.kind) {
         case skExpression: {
+            doneBase_ = tDone.size();
             recording_ = true;
-            doneCount_ = 0;
-            const bool ran = Eval(s.value, value);
+            bool ran = false;
+            try {
+                ran = Eval(s.value, value);
+            } catch (...) {
+                recording_ = false;
+                Forget();
+                throw;
+            }
             recording_ = false;
             if (ran)
-                doneCount_ = 0;
+                Forget();
             return ran;
         }
         case skSetVariable: {
@@ -1145,8 +526,9 @@ private:
     TEvalNamedValueList& variables_;
     const bool sameSource_;
     bool recording_ = false;
-    TEvalReplayed done_[kMaxDone];
-    int doneCount_ = 0;
+    // Where the entries of the statement being recorded start in tDone.
+    static constexpr std::size_t kNoneDone = ~std::size_t(0);
+    std::size_t doneBase_ = kNoneDone;
 };
 
 } // namespace
@@ -1174,7 +556,7 @@ bool gDirectBlockRuns = true;
         auto plan = std::make_shared<TDirectPlan>();
         plan->limit = limit;
         plan->rest = TEvalResume{start, 1, 1};
-        TPlanCompiler(source, start, limit, flags, *plan).Compile();
+        CompilePlan(source, start, limit, flags, *plan);
         found = source.KeepBlockPlan(start, flags, std::move(plan));
     }
     return found->limit == limit ? found : nullptr;
@@ -1218,6 +600,7 @@ bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, 
     if (!rest)
         return true;
     evaluator.ResumeAt(*rest, start, runner.Done());
+    runner.Forget();
     return false;
 }
 
@@ -1262,6 +645,7 @@ void TLoopBlock::Run(TEvalValue& result)
     if (!rest)
         return;
     e.ResumeAt(*rest, start, runner.Done());
+    runner.Forget();
     e.RunNested(source, start, start + block_.Len, source == e.reading_->source, result);
 }
 

@@ -1,15 +1,21 @@
-// Direct runs of simple blocks. A block whose statements are side-effect-free
-// arithmetic, comparisons, reads of variables, fields and items, and stores
-// into variables, fields and items that already exist is compiled once into
-// a plan and run from it, without a nested evaluator and without re-reading
-// its tokens. The plan stops short of anything it does not cover: the
-// statements from there on run in the reader.
+// Direct runs of simple blocks. A block whose statements are arithmetic,
+// comparisons, reads of variables, fields and items, calls of built-ins and
+// blocks, lists and records, si forms, and stores into variables, fields
+// and items that already exist is compiled once into a plan and run from
+// it, in the evaluator that runs the block, without a nested evaluator and
+// without re-reading its tokens. The plan stops short of anything it does
+// not cover: the statements from there on run in the reader.
 //
-// A direct run never raises. Where the reader would fail or act otherwise
-// (a missing variable or field, another type, a non-finite result, an index
-// out of range, a division by zero, ...) it stops before that statement's
-// store, and the reader runs the block on from the start of that statement,
-// so values, errors and their positions are those of a whole reader run.
+// The plan's own checks never raise. Where the reader would fail or act
+// otherwise (a missing variable or field, another type, a non-finite
+// result, an index out of range, a division by zero, ...) the plan stops
+// short, and the reader runs the block on from the start of that statement;
+// what the statement had already done (a call that changes something, a
+// block call, a collection, a si) the reader takes instead of doing it
+// again. So values, side effects, errors and their positions are those of a
+// whole reader run. Built-ins and blocks called from a plan raise their own
+// errors as in the reader: the evaluator's current token is the one the
+// reader would have current.
 #pragma once
 
 #include "evaluator/core/EvalValue.h"
