@@ -120,8 +120,7 @@ struct TPlanContext {
 class TPlanRunner {
 public:
     TPlanRunner(const TDirectPlan& plan, const TPlanContext& context)
-        : plan_(plan), context_(context), variables_(context.evaluator.Variables()),
-          sameSource_(&context.source == context.reading.source)
+        : plan_(plan), context_(context), variables_(context.evaluator.Variables())
     {
     }
 
@@ -439,7 +438,7 @@ public:
     // One statement; false before its store when the reader must run it.
     bool Run(const TDirectStatement& s, TEvalValue& value)
     {
-        if (s.callsOut && !sameSource_)
+        if (s.callsOut && &context_.source != context_.reading.source)
             return false;
         if (s.changes)
             return RunChanging(s, value);
@@ -524,7 +523,6 @@ private:
     const TDirectPlan& plan_;
     const TPlanContext& context_;
     TEvalNamedValueList& variables_;
-    const bool sameSource_;
     bool recording_ = false;
     // Where the entries of the statement being recorded start in tDone.
     static constexpr std::size_t kNoneDone = ~std::size_t(0);
