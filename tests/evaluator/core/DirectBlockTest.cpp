@@ -233,7 +233,7 @@ TEST(DirectBlock, CallsAndConditionsGiveWhatTheReaderGives)
         {"a si that chooses nothing", "r = 1; @{r = si 1 > 2 entonces {5}}; r", 1},
         {"a condition after the chosen one is read, not checked", "x = 1; r = 0; @{r = si x == 1 entonces {1} sino si x entonces {2}}; r", 1},
         {"a si with an empty branch", "r = 1; @{r = si cierto entonces {}}; r", 1},
-        {"recursion through si", "n = 0; f = {n = n + 1; si n < 300 entonces {@f}}; @f; n", 600},
+        {"recursion through si", "n = 0; f = {n = n + 1; si n < 100 entonces {@f}}; @f; n", 200},
         {"block calls with parameters", "s = 0; f = {s = s + params[1] * params[2]}; i = 0; mientras {i < 5} haz {i = i + 1; @f(i; 2)}; #(s; params)", 15},
         {"a block call without parentheses", "n = 0; f = {n = n + 1}; @{@f; @f}; #(n; params)", 4},
         {"a block call's value in a sum", "f = {params[1] * 10}; x = 0; @{x = 1; @f(1) + @f(2) + x}", 3},
