@@ -268,22 +268,12 @@ void TEvalValueList::Recycle(std::vector<TEvalPtr<TEVObj>>& spare)
         TEvalPtr<TEVObj> holder = std::move(items_.back());
         items_.pop_back();
         if (holder->HeldOnce() && !holder->Owns) {
-            holder->Value = TEvalValue();
+            holder->Value.Reset();
             spare.push_back(std::move(holder));
         } else {
             holder->Retire();
         }
     }
-}
-
-int TEvalValueList::AddFrom(std::vector<TEvalPtr<TEVObj>>& spare, const TEvalValue& value)
-{
-    if (spare.empty() || OwnsValues)
-        return Add(value);
-    items_.push_back(std::move(spare.back()));
-    spare.pop_back();
-    items_.back()->Value = value;
-    return Count() - 1;
 }
 
 void TEvalValueList::Exchange(int i, int j)
