@@ -238,6 +238,12 @@ struct TDisplay {
 
 } // namespace
 
+TEvalValue& TEvalValue::operator=(const TEvalValue& value)
+{
+    Assign(value);
+    return *this;
+}
+
 TEvalValue TEvalValue::FromText(const QString& text)
 {
     TEvalValue v;
