@@ -365,6 +365,27 @@ void TEvalValueList::Recycle(std::vector<TEvalPtr<TEVObj>>& spare)
     }
 }
 
+bool TEvalValueList::EmptyHolders()
+{
+    for (auto at = items_.rbegin(); at != items_.rend(); ++at) {
+        TEVObj* holder = at->Get();
+        if (!holder->HeldOnce() || holder->Owns)
+            return false;
+        holder->Value.Reset();
+    }
+    return true;
+}
+
+void TEvalValueList::TrimTo(int count, std::vector<TEvalPtr<TEVObj>>& spare, std::size_t room)
+{
+    while (Count() > count) {
+        TEvalPtr<TEVObj> holder = std::move(items_.back());
+        items_.pop_back();
+        if (spare.size() < room)
+            spare.push_back(std::move(holder));
+    }
+}
+
 void TEvalValueList::Exchange(int i, int j)
 {
     CheckIndex(i, Count());

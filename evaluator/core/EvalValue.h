@@ -227,6 +227,15 @@ public:
     // in `spare` (the others retire as Clear would); AddFrom adds through a
     // spare holder when there is one.
     void Recycle(std::vector<TEvalPtr<TEVObj>>& spare);
+    // For a list that keeps its holders between calls: from the last, empties
+    // each holder nothing else refers to; false, at the first other one.
+    bool EmptyHolders();
+    // The holder at `index`, for a list whose holders past its items wait
+    // empty for the next call (ArgumentList.h).
+    TEVObj* IdleHolder(int index) const { return items_[index].Get(); }
+    // Drops the holders from `count` on, putting those `spare` has room for
+    // (below `room`) there; they are empty already.
+    void TrimTo(int count, std::vector<TEvalPtr<TEVObj>>& spare, std::size_t room);
     void AddFrom(std::vector<TEvalPtr<TEVObj>>& spare, const TEvalValue& value)
     {
         if (spare.empty() || OwnsValues) {

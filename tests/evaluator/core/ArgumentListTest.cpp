@@ -88,6 +88,75 @@ TEST(ArgumentList, WhatACallKeepsStaysAndTheRestComesBackEmpty)
     }
 }
 
+// One call after another with more, fewer or no arguments, long lists
+// included: each sees exactly its own, in order, with nothing left over
+// from an earlier call.
+TEST(ArgumentList, EachCallSeesOnlyItsOwnArguments)
+{
+    const struct {
+        const char* name;
+        std::vector<int> counts;
+    } cases[] = {
+        {"same count", {2, 2, 2}},
+        {"fewer then more", {3, 1, 0, 2, 3}},
+        {"a long list among short ones", {1, 20, 1, 40, 2, 0, 17}},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        for (int count : c.counts) {
+            ++serial;
+            TArgumentList args;
+            for (int i = 0; i < count; ++i) {
+                if (i % 2 == 0)
+                    args.Add(TEvalValue::FromText(QStringLiteral("%1-%2").arg(serial).arg(i)));
+                else
+                    args.Add(TEvalValue::FromNumber(serial * 100 + i));
+            }
+            const TEvalValueList& list = *args;
+            ASSERT_EQ(list.Count(), count) << c.name << ", call " << serial;
+            for (int i = 0; i < count; ++i) {
+                const TEvalValue v = list.Get(i);
+                if (i % 2 == 0) {
+                    EXPECT_EQ(v.ValueType, TTexto) << c.name;
+                    EXPECT_EQ(v.Text, QStringLiteral("%1-%2").arg(serial).arg(i)) << c.name;
+                } else {
+                    EXPECT_EQ(v.ValueType, TNumero) << c.name;
+                    EXPECT_EQ(v.Number, serial * 100 + i) << c.name;
+                    EXPECT_TRUE(v.Text.isNull()) << c.name;
+                }
+                EXPECT_TRUE(list.Holder(i)->Alive) << c.name;
+            }
+        }
+    }
+}
+
+// A reference to one argument of a long or short list: that holder retires
+// with the call, the others serve again.
+TEST(ArgumentList, AReferencedArgumentRetiresWhateverTheListLength)
+{
+    for (int count : {2, 16, 17, 30}) {
+        TEvalPtr<TEVObj> kept;
+        {
+            TArgumentList args;
+            for (int i = 0; i < count; ++i)
+                args.Add(TEvalValue::FromText(QStringLiteral("a%1").arg(i)));
+            kept = (*args).Holder(count / 2);
+        }
+        EXPECT_FALSE(kept->Alive) << count;
+        EXPECT_EQ(kept->Value.ValueType, TNada) << count;
+        for (int round = 0; round < 2; ++round) {
+            TArgumentList args;
+            for (int i = 0; i < count; ++i)
+                args.Add(TEvalValue::FromNumber(i));
+            ASSERT_EQ((*args).Count(), count);
+            for (int i = 0; i < count; ++i) {
+                EXPECT_NE((*args).Holder(i), kept.Get()) << count;
+                EXPECT_EQ((*args).Get(i).Number, i) << count;
+            }
+        }
+    }
+}
+
 // Calls inside calls each have their own list.
 TEST(ArgumentList, NestedCallsDoNotShareHolders)
 {
