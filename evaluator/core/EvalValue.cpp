@@ -238,12 +238,6 @@ struct TDisplay {
 
 } // namespace
 
-TEvalValue& TEvalValue::operator=(const TEvalValue& value)
-{
-    Assign(value);
-    return *this;
-}
-
 TEvalValue TEvalValue::FromText(const QString& text)
 {
     TEvalValue v;

@@ -130,15 +130,6 @@ struct TEvalValue {
     };
     TEvalPtr<TEvalShared> Ref; // holder, list, record or block source
 
-    TEvalValue() = default;
-    TEvalValue(const TEvalValue&) = default;
-    TEvalValue(TEvalValue&&) noexcept = default;
-    TEvalValue& operator=(TEvalValue&&) noexcept = default;
-    // Out of line: one call instead of the text's own plus the rest inline
-    // at every copy, which keeps the reader's recursive frames small.
-    TEvalValue& operator=(const TEvalValue& value);
-    ~TEvalValue() = default;
-
     static TEvalValue FromNumber(double n, quint8 type = TNumero);
     static TEvalValue FromText(const QString& text);
     static TEvalValue FromLogic(bool b);
