@@ -12,16 +12,7 @@
 
 class TArgumentList {
 public:
-    TArgumentList()
-    {
-        auto& lists = Spares().lists;
-        if (lists.empty()) {
-            list_ = new TEvalValueList;
-        } else {
-            list_ = std::move(lists.back());
-            lists.pop_back();
-        }
-    }
+    TArgumentList() : list_(TakeList()) {}
     ~TArgumentList()
     {
         if (!list_->HeldOnce())
@@ -53,11 +44,23 @@ public:
         if (used_ < list_->Count())
             list_->IdleHolder(used_)->Value.Assign(value);
         else
-            list_->AddFrom(Spares().holders, value);
+            AddHolder(value);
         ++used_;
     }
 
 private:
+    static TEvalPtr<TEvalValueList> TakeList()
+    {
+        auto& lists = Spares().lists;
+        if (lists.empty())
+            return TEvalPtr<TEvalValueList>(new TEvalValueList);
+        TEvalPtr<TEvalValueList> list = std::move(lists.back());
+        lists.pop_back();
+        return list;
+    }
+    // Kept apart so that the usual path, into a holder in place, stays small.
+    [[gnu::noinline]] void AddHolder(const TEvalValue& value) { list_->AddFrom(Spares().holders, value); }
+
     static constexpr int kHolderRoom = 16;        // holders a kept list keeps
     static constexpr std::size_t kSpareRoom = 64; // holders among the spares
     static constexpr std::size_t kListRoom = 32;
