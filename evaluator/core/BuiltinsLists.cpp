@@ -121,8 +121,8 @@ int CompareKeys(TBuiltinCall& e, const TEvalValue& a, const TEvalValue& b)
 }
 
 // Quicksort on the middle item, over whatever `range` (a small view) points
-// at: its keys are read through Key, compared through Compare and moved
-// through Exchange. The scans are bounded by the range: number comparison
+// at: its keys are read through Key, compared through Less and Greater and
+// moved through Exchange. The scans are bounded by the range: number comparison
 // has a tolerance and is not transitive, and an unbounded scan could then
 // run off the range. The smaller side is sorted by recursion and the larger
 // one by the loop, which bounds the depth by log2 of the count.
@@ -135,9 +135,9 @@ void QuickSort(Range range, int low, int high)
         int i = low;
         int j = high;
         do {
-            while (i < high && range.Compare(range.Key(i), pivot) < 0)
+            while (i < high && range.Less(range.Key(i), pivot))
                 ++i;
-            while (j > low && range.Compare(range.Key(j), pivot) > 0)
+            while (j > low && range.Greater(range.Key(j), pivot))
                 --j;
             if (i <= j) {
                 if (i != j)
@@ -163,7 +163,8 @@ struct THolderRange {
     TEvalValueList* list;
 
     const TEvalValue& Key(int i) const { return SortKey(list->Holder(i)->Value); }
-    int Compare(const TEvalValue& a, const TEvalValue& b) const { return CompareKeys(*e, a, b); }
+    bool Less(const TEvalValue& a, const TEvalValue& b) const { return CompareKeys(*e, a, b) < 0; }
+    bool Greater(const TEvalValue& a, const TEvalValue& b) const { return CompareKeys(*e, a, b) > 0; }
     void Exchange(int i, int j) const { list->Exchange(i, j); }
 };
 
@@ -178,7 +179,11 @@ struct TNumberRange {
     TNumberKey* keys;
 
     double Key(int i) const { return keys[i].key; }
-    static int Compare(double a, double b) { return CompareNumberKeys(a, b); }
+    // CompareNumberKeys(a, b) < 0 and > 0 with one subtraction and one test:
+    // the difference is the one it takes, and a NaN (infinities of one sign)
+    // counts as less, as there.
+    static bool Less(double a, double b) { return !(a - b > -kKeyTolerance); }
+    static bool Greater(double a, double b) { return a - b >= kKeyTolerance; }
     void Exchange(int i, int j) const { std::swap(keys[i], keys[j]); }
 };
 

@@ -7,7 +7,9 @@
 #include <QObject>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 
 // Lists and records may contain themselves and items may refer to
 // themselves; display keeps the collections and items it is inside on a
@@ -50,17 +52,84 @@ constexpr bool kKeepBlocks = true;
 
 constexpr std::size_t kBlockGrain = 16;
 constexpr std::size_t kBlockSizes = 16; // blocks up to 240 bytes are kept
-constexpr std::size_t kBlocksKept = 1 << 15; // of each size
+constexpr std::size_t kBlocksKept = 1 << 15; // of each size, among those from the system
 
-struct TKeptBlocks {
-    std::vector<void*> free[kBlockSizes];
+// Fresh blocks are cut from one area reserved for the whole process, a
+// slice at a time, which spares the system allocator one call per holder.
+// A block from the area is never given back to the system: it waits in
+// the free lists of the thread that frees it, for the next block of its
+// size; the area bounds what is kept that way. Once the area is used up,
+// blocks come from the system one by one, and at most kBlocksKept of each
+// size are kept. Only the pages the area's blocks touch take memory.
+constexpr std::size_t kAreaBytes = std::size_t(64) << 20;
+constexpr std::size_t kSliceBytes = std::size_t(64) << 10;
+
+struct TArea {
+    TArea() : start(kKeepBlocks ? static_cast<char*>(std::malloc(kAreaBytes)) : nullptr) {}
+    char* const start;
+    std::atomic<std::size_t> used{0};
 };
 
-// Never destroyed: objects may still go after the thread's own objects.
-TKeptBlocks& KeptBlocks()
+// Never freed: blocks from it may still be in use at exit.
+TArea& Area()
 {
-    thread_local TKeptBlocks* blocks = new TKeptBlocks;
-    return *blocks;
+    static TArea area;
+    return area;
+}
+
+bool InArea(const void* block)
+{
+    const TArea& area = Area();
+    const char* p = static_cast<const char*>(block);
+    return area.start && p >= area.start && p < area.start + kAreaBytes;
+}
+
+// Freed blocks are chained through their first bytes.
+struct TFreeBlock {
+    TFreeBlock* next;
+};
+
+// Plain data, so the thread's copy needs neither set-up nor clean-up.
+struct TThreadBlocks {
+    TFreeBlock* fromArea[kBlockSizes];
+    TFreeBlock* fromSystem[kBlockSizes];
+    std::size_t systemKept[kBlockSizes];
+    char* slice;
+    char* sliceEnd;
+};
+
+constinit thread_local TThreadBlocks tBlocks{};
+
+void* Pop(TFreeBlock*& head)
+{
+    TFreeBlock* block = head;
+    head = block->next;
+    return block;
+}
+
+void Push(TFreeBlock*& head, void* block)
+{
+    auto* freed = static_cast<TFreeBlock*>(block);
+    freed->next = head;
+    head = freed;
+}
+
+void* CutFromArea(std::size_t bytes)
+{
+    TThreadBlocks& t = tBlocks;
+    if (static_cast<std::size_t>(t.sliceEnd - t.slice) < bytes) {
+        TArea& area = Area();
+        if (!area.start)
+            return nullptr;
+        const std::size_t at = area.used.fetch_add(kSliceBytes, std::memory_order_relaxed);
+        if (at + kSliceBytes > kAreaBytes)
+            return nullptr;
+        t.slice = area.start + at;
+        t.sliceEnd = t.slice + kSliceBytes;
+    }
+    void* block = t.slice;
+    t.slice += bytes;
+    return block;
 }
 
 } // namespace
@@ -70,21 +139,30 @@ void* EvalTakeBlock(std::size_t size)
     const std::size_t grains = (size + kBlockGrain - 1) / kBlockGrain;
     if (!kKeepBlocks || grains >= kBlockSizes)
         return ::operator new(size);
-    std::vector<void*>& free = KeptBlocks().free[grains];
-    if (free.empty())
-        return ::operator new(grains * kBlockGrain);
-    void* block = free.back();
-    free.pop_back();
-    return block;
+    TThreadBlocks& t = tBlocks;
+    if (t.fromArea[grains])
+        return Pop(t.fromArea[grains]);
+    if (t.fromSystem[grains]) {
+        --t.systemKept[grains];
+        return Pop(t.fromSystem[grains]);
+    }
+    if (void* block = CutFromArea(grains * kBlockGrain))
+        return block;
+    return ::operator new(grains * kBlockGrain);
 }
 
 void EvalGiveBlock(void* block, std::size_t size)
 {
     const std::size_t grains = (size + kBlockGrain - 1) / kBlockGrain;
     if (kKeepBlocks && grains < kBlockSizes) {
-        std::vector<void*>& free = KeptBlocks().free[grains];
-        if (free.size() < kBlocksKept) {
-            free.push_back(block);
+        TThreadBlocks& t = tBlocks;
+        if (InArea(block)) {
+            Push(t.fromArea[grains], block);
+            return;
+        }
+        if (t.systemKept[grains] < kBlocksKept) {
+            ++t.systemKept[grains];
+            Push(t.fromSystem[grains], block);
             return;
         }
     }
@@ -202,6 +280,11 @@ void TEVObj::Retire()
     // variables that refer to themselves. An owning holder (the value
     // pool's) also empties its collection.
     Alive = false;
+    if (Value.Text.isNull() && !Value.Ref) {
+        // Nothing refers anywhere: no cycle to break, nothing to empty.
+        Value.Reset();
+        return;
+    }
     TEvalValue value = std::move(Value);
     Value = TEvalValue();
     if (!Owns)
@@ -268,7 +351,7 @@ void TEvalValueList::Recycle(std::vector<TEvalPtr<TEVObj>>& spare)
         TEvalPtr<TEVObj> holder = std::move(items_.back());
         items_.pop_back();
         if (holder->HeldOnce() && !holder->Owns) {
-            holder->Value = TEvalValue();
+            holder->Value.Reset();
             spare.push_back(std::move(holder));
         } else {
             holder->Retire();
@@ -276,14 +359,25 @@ void TEvalValueList::Recycle(std::vector<TEvalPtr<TEVObj>>& spare)
     }
 }
 
-int TEvalValueList::AddFrom(std::vector<TEvalPtr<TEVObj>>& spare, const TEvalValue& value)
+bool TEvalValueList::EmptyHolders()
 {
-    if (spare.empty() || OwnsValues)
-        return Add(value);
-    items_.push_back(std::move(spare.back()));
-    spare.pop_back();
-    items_.back()->Value = value;
-    return Count() - 1;
+    for (auto at = items_.rbegin(); at != items_.rend(); ++at) {
+        TEVObj* holder = at->Get();
+        if (!holder->HeldOnce() || holder->Owns)
+            return false;
+        holder->Value.Reset();
+    }
+    return true;
+}
+
+void TEvalValueList::TrimTo(int count, std::vector<TEvalPtr<TEVObj>>& spare, std::size_t room)
+{
+    while (Count() > count) {
+        TEvalPtr<TEVObj> holder = std::move(items_.back());
+        items_.pop_back();
+        if (spare.size() < room)
+            spare.push_back(std::move(holder));
+    }
 }
 
 void TEvalValueList::Exchange(int i, int j)

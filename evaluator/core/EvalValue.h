@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 class QObject;
@@ -147,6 +148,12 @@ struct TEvalValue {
     TEvalVariable* Var() const;
     TEvalSource* Source() const;
 
+    // Copy and emptying written inline for the list and argument paths that
+    // run per item; the implicit assignment, which the reader uses, calls
+    // the text's out-of-line assignment and keeps the reader's frames small.
+    void Assign(const TEvalValue& value);
+    void Reset();
+
 private:
     static TEvalValue Referring(quint8 type, TEvalShared* object);
 };
@@ -211,7 +218,25 @@ public:
     // in `spare` (the others retire as Clear would); AddFrom adds through a
     // spare holder when there is one.
     void Recycle(std::vector<TEvalPtr<TEVObj>>& spare);
-    int AddFrom(std::vector<TEvalPtr<TEVObj>>& spare, const TEvalValue& value);
+    // For a list that keeps its holders between calls: from the last, empties
+    // each holder nothing else refers to; false, at the first other one.
+    bool EmptyHolders();
+    // The holder at `index`, for a list whose holders past its items wait
+    // empty for the next call (ArgumentList.h).
+    TEVObj* IdleHolder(int index) const { return items_[index].Get(); }
+    // Drops the holders from `count` on, putting those `spare` has room for
+    // (below `room`) there; they are empty already.
+    void TrimTo(int count, std::vector<TEvalPtr<TEVObj>>& spare, std::size_t room);
+    void AddFrom(std::vector<TEvalPtr<TEVObj>>& spare, const TEvalValue& value)
+    {
+        if (spare.empty() || OwnsValues) {
+            Add(value);
+            return;
+        }
+        items_.push_back(std::move(spare.back()));
+        spare.pop_back();
+        items_.back()->Value.Assign(value);
+    }
 
 private:
     static void CheckIndex(int index, int limit)
@@ -327,6 +352,28 @@ inline TEvalValue TEvalValue::FromVariable(TEvalVariable* variable) { return Ref
 inline TEvalValue TEvalValue::FromItem(TEVObj* holder) { return Referring(TLValue, holder); }
 inline TEvalValue TEvalValue::FromList(TEvalValueList* list) { return Referring(TLista, list); }
 inline TEvalValue TEvalValue::FromRecord(TEvalNamedValueList* record) { return Referring(TRegistro, record); }
+
+inline void TEvalValue::Assign(const TEvalValue& value)
+{
+    // Most values carry no text: two null texts need no exchange.
+    if (!Text.isNull() || !value.Text.isNull())
+        Text = QString(value.Text);
+    ValueType = value.ValueType;
+    Logic = value.Logic;
+    Len = value.Len;
+    std::memcpy(&Start, &value.Start, sizeof Start); // whichever member is in use
+    Ref = value.Ref;
+}
+
+inline void TEvalValue::Reset()
+{
+    Text.clear();
+    ValueType = TNada;
+    Logic = 0;
+    Len = 0;
+    Number = 0;
+    Ref = TEvalPtr<TEvalShared>();
+}
 
 inline TEvalValueList* TEvalValue::List() const { return static_cast<TEvalValueList*>(Ref.Get()); }
 inline TEvalNamedValueList* TEvalValue::Record() const { return static_cast<TEvalNamedValueList*>(Ref.Get()); }

@@ -59,6 +59,44 @@ TEST(ValueList, AddInsertDeleteExchange)
     EXPECT_THROW(list->Get(-1), EListError);
 }
 
+// A retired holder reads as nothing and lets go of what it held; an owning
+// one (the value pool's) also empties its collection.
+TEST(ValueList, RetiredHoldersLetGoOfTheirValues)
+{
+    TEvalPtr<TEvalValueList> inner(new TEvalValueList);
+    inner->Add(TEvalValue::FromNumber(1));
+    TEvalPtr<TEvalNamedValueList> record(new TEvalNamedValueList(true, true));
+    record->Add(QStringLiteral("a"), TEvalValue::FromNumber(1));
+    const struct {
+        const char* name;
+        TEvalValue value;
+        bool owns;
+        int innerLeft;
+        int fieldsLeft;
+    } cases[] = {
+        {"number", TEvalValue::FromNumber(4), false, 1, 1},
+        {"logic", TEvalValue::FromLogic(true), false, 1, 1},
+        {"text", TEvalValue::FromText(QStringLiteral("texto")), false, 1, 1},
+        {"list", TEvalValue::FromList(inner.Get()), false, 1, 1},
+        {"record", TEvalValue::FromRecord(record.Get()), false, 1, 1},
+        {"owned list", TEvalValue::FromList(inner.Get()), true, 0, 1},
+        {"owned record", TEvalValue::FromRecord(record.Get()), true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TEvalPtr<TEvalValueList> list(new TEvalValueList(c.owns));
+        list->Add(c.value);
+        TEvalPtr<TEVObj> held(list->Holder(0));
+        list->Clear();
+        EXPECT_FALSE(held->Alive) << c.name;
+        EXPECT_EQ(held->Value.ValueType, TNada) << c.name;
+        EXPECT_TRUE(held->Value.Text.isNull()) << c.name;
+        EXPECT_FALSE(held->Value.Ref) << c.name;
+        EXPECT_EQ(held->Value.Number, 0) << c.name;
+        EXPECT_EQ(inner->Count(), c.innerLeft) << c.name;
+        EXPECT_EQ(record->Count(), c.fieldsLeft) << c.name;
+    }
+}
+
 TEST(NamedValueList, SortedKeysPrefixAndDuplicates)
 {
     TEvalPtr<TEvalNamedValueList> names(new TEvalNamedValueList(true, true));

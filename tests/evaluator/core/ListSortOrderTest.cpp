@@ -123,6 +123,20 @@ TEvalValueList& ListL(TEvaluator& evaluator)
     "l = LCrea; x = 12345; i = 0; mientras {i < " #count "} haz {x = (x * 16807) modulo 2147483647;" \
     " LAñade(l; " item "); i = i + 1}"
 
+// Keys 0, t and 2t (t the tolerance) in a scrambled order: neighbours
+// differ by exactly the tolerance, which does not make them equal.
+std::vector<double> TolerancePart()
+{
+    const double t = PowerOfTen(-6);
+    std::vector<double> numbers;
+    unsigned x = 12345;
+    for (int i = 0; i < 300; ++i) {
+        x = x * 1103515245u + 12345u;
+        numbers.push_back(((x >> 16) % 3) * t);
+    }
+    return numbers;
+}
+
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
@@ -147,6 +161,7 @@ TEST(ListSortOrder, SameHoldersInTheSamePlacesAsTheInPlaceSort)
          " si (i modulo 3) == 0 entonces {LAñade(l; #(x modulo 60; 'a'))} sino {LAñade(l; x modulo 60)}; i = i + 1}",
          {}},
         {"one list held several times", "m = #(2; 'm'); l = #(m; 1; m; 3; m; 2; 0)", {}},
+        {"differences of exactly the tolerance", "", TolerancePart()},
         {"infinities, NaN and signed zeros", "", {3, kNaN, -kInf, 0.0, -0.0, kInf, 1e-300, kNaN, -1e300, 2, kNaN, 5e-7}},
         // These take the in-place path: a key that is not a number, and a
         // list holding itself, whose key moves while sorting.
