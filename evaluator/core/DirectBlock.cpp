@@ -320,8 +320,11 @@ public:
     // mode, and the plan read the rest of the statement with the one before.
     bool Did(const TDirectNode& n, const TEvalValue& value, bool ranScript)
     {
-        if (!recording_)
-            return true;
+        return !recording_ || Keep(n, value, ranScript);
+    }
+
+    [[gnu::noinline]] bool Keep(const TDirectNode& n, const TEvalValue& value, bool ranScript)
+    {
         tDone.push_back(TEvalReplayed{n.start, n.past, value});
         return !ranScript || Unchanged();
     }
@@ -473,6 +476,9 @@ public:
     {
         switch (s.kind) {
         case skExpression: {
+            // One thing done, as the whole value: nothing can stop short after it.
+            if (!s.replays)
+                return Eval(s.value, value);
             doneBase_ = tDone.size();
             recording_ = true;
             bool ran = false;

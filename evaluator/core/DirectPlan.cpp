@@ -104,6 +104,7 @@ private:
         if (!done_.empty() && !(statement.kind == skExpression ? Replayable() : done_.size() == 1 && done_[0].node == statement.value))
             return false;
         statement.changes = !done_.empty();
+        statement.replays = statement.kind == skExpression && !(done_.size() == 1 && done_[0].node == statement.value);
         statement.callsOut = callsOut_;
         statement.runsScript = runsScript_;
         statement.end = TTokenPlace{token_->start, position_};

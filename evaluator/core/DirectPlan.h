@@ -100,6 +100,7 @@ struct TDirectStatement {
     // it stops short after some ran, the reader takes their values.
     bool changes = false;
     bool runsScript = false; // a si or a block call: the mode may differ afterwards
+    bool replays = false;    // an expression whose value is not the one thing it does
     TTokenPlace end;         // the token that ends the statement
     TEvalResume resume;      // the reading state before the statement
 };
