@@ -9,7 +9,6 @@
 #include "framework/core/NumberUtils.h"
 #include "framework/core/SpanishLocale.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <cmath>
@@ -28,10 +27,6 @@ thread_local quint64 tDirectStatements = 0;
 // What the expression statements being run have done, the innermost last:
 // each runner keeps its own from where it started.
 thread_local std::vector<TEvalReplayed> tDone;
-
-} // namespace
-
-namespace {
 
 // A value copy that skips the text and the counted reference when neither
 // side has one: numbers and logic values, most of what the plans move.
@@ -529,15 +524,11 @@ private:
     const TDirectPlan& plan_;
     const TPlanContext& context_;
     TEvalNamedValueList& variables_;
-    bool recording_ = false;
+    bool recording_ = false; // an expression statement that may be read again runs
     // Where the entries of the statement being recorded start in tDone.
     static constexpr std::size_t kNoneDone = ~std::size_t(0);
     std::size_t doneBase_ = kNoneDone;
 };
-
-} // namespace
-
-namespace {
 
 bool gDirectBlockRuns = true;
 
