@@ -269,11 +269,14 @@ TEST(EvalBlocks, TakenBlocksAreDistinctAlignedAndReused)
         }
         for (void* block : blocks)
             EvalGiveBlock(block, c.bytes);
+#ifndef __SANITIZE_ADDRESS__
+        // The sanitizer's build keeps no block, so that a use after free is caught.
         if (c.bytes <= 240) {
             void* again = EvalTakeBlock(c.bytes);
             EXPECT_TRUE(distinct.count(again)) << c.name << ": a given block serves the next";
             EvalGiveBlock(again, c.bytes);
         }
+#endif
     }
 }
 
