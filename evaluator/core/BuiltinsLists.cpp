@@ -104,19 +104,10 @@ const TEvalValue& SortKey(const TEvalValue& item)
 // Number keys compare within 10^-6, so that sums that should be equal are.
 const double kKeyTolerance = PowerOfTen(-6);
 
-int CompareNumberKeys(double a, double b)
-{
-    if (std::fabs(a - b) < kKeyTolerance)
-        return 0;
-    return a > b ? 1 : -1;
-}
-
 int CompareKeys(TBuiltinCall& e, const TEvalValue& a, const TEvalValue& b)
 {
     if (a.ValueType != b.ValueType)
         return int(a.ValueType) - int(b.ValueType);
-    if (a.ValueType == TNumero)
-        return CompareNumberKeys(a.Number, b.Number);
     return e.CompareValues(a, b);
 }
 
@@ -179,9 +170,9 @@ struct TNumberRange {
     TNumberKey* keys;
 
     double Key(int i) const { return keys[i].key; }
-    // CompareNumberKeys(a, b) < 0 and > 0 with one subtraction and one test:
-    // the difference is the one it takes, and a NaN (infinities of one sign)
-    // counts as less, as there.
+    // The value rules' CompareWithin(6, a, b) < 0 and > 0 with one
+    // subtraction and one test: the difference is the one it takes, and a
+    // NaN (infinities of one sign) counts as less, as there.
     static bool Less(double a, double b) { return !(a - b > -kKeyTolerance); }
     static bool Greater(double a, double b) { return a - b >= kKeyTolerance; }
     void Exchange(int i, int j) const { std::swap(keys[i], keys[j]); }

@@ -28,20 +28,6 @@ thread_local quint64 tDirectStatements = 0;
 // each runner keeps its own from where it started.
 thread_local std::vector<TEvalReplayed> tDone;
 
-// A value copy that skips the text and the counted reference when neither
-// side has one: numbers and logic values, most of what the plans move.
-[[gnu::always_inline]] inline void CopyValue(TEvalValue& to, const TEvalValue& from)
-{
-    if (from.Text.isNull() && !from.Ref && to.Text.isNull() && !to.Ref) {
-        to.ValueType = from.ValueType;
-        to.Logic = from.Logic;
-        to.Len = from.Len;
-        std::memcpy(&to.Start, &from.Start, sizeof to.Start);
-        return;
-    }
-    to = from;
-}
-
 bool WholeIndex(const TEvalValue& index, int count, int& at)
 {
     if (index.ValueType != TNumero || std::trunc(index.Number) != index.Number || index.Number < 1 || index.Number > count)
@@ -131,7 +117,7 @@ public:
     {
         const TDirectNode& n = plan_.nodes[at];
         if (n.op == doLiteral) {
-            CopyValue(out, n.literal);
+            out.Assign(n.literal);
             return true;
         }
         if (n.op != doVariable)
@@ -139,26 +125,17 @@ public:
         const int found = variables_.IndexOfNormalizedInline(n.key, n.lookup);
         if (found < 0)
             return false;
-        CopyValue(out, variables_.Variable(found)->Value);
+        out.Assign(variables_.Variable(found)->Value);
         return true;
     }
 
-    // False where the reader would raise or act otherwise; `out` is then
-    // of no use, and nothing was changed.
+    // Any node but a literal or a variable, which only Operand reads. False
+    // where the reader would raise or act otherwise; `out` is then of no
+    // use, and nothing was changed.
     bool Eval(int at, TEvalValue& out)
     {
         const TDirectNode& n = plan_.nodes[at];
         switch (n.op) {
-        case doLiteral:
-            CopyValue(out, n.literal);
-            return true;
-        case doVariable: {
-            const int found = variables_.IndexOfNormalizedInline(n.key, n.lookup);
-            if (found < 0)
-                return false;
-            CopyValue(out, variables_.Variable(found)->Value);
-            return true;
-        }
         case doNegate:
         case doPlusSign:
             if (!Operand(n.left, out) || out.ValueType != TNumero)
@@ -256,16 +233,10 @@ public:
         if (!Operand(n.left, block) || block.ValueType != TBloque)
             return false;
         TEvaluator& e = context_.evaluator;
-        {
-            // Given back before the block runs, for the calls inside it.
-            TArgumentList args;
-            if (!Read(n, args))
-                return false;
-            const TEvalValue params = e.NewCollection(TLista);
-            for (int i = 0; i < n.count; ++i)
-                params.List()->Add((*args).Holder(i)->Value);
-            e.SetBlockParams(params);
-        }
+        TEvalValue params;
+        if (!NewList(n, params))
+            return false;
+        e.SetBlockParams(params);
         // A block of another text raises its errors at the token after the call.
         const TCurrentToken current(context_.reading, n.after);
         TEvalValue result;
@@ -274,15 +245,19 @@ public:
         return Did(n, out, true);
     }
 
-    bool List(const TDirectNode& n, TEvalValue& out)
+    bool List(const TDirectNode& n, TEvalValue& out) { return NewList(n, out) && Did(n, out, false); }
+
+    // A new list of the node's arguments or items, read first. The values
+    // read are given back before anything runs, for the calls inside it.
+    bool NewList(const TDirectNode& n, TEvalValue& list)
     {
         TArgumentList items;
         if (!Read(n, items))
             return false;
-        out = context_.evaluator.NewCollection(TLista);
+        list = context_.evaluator.NewCollection(TLista);
         for (int i = 0; i < n.count; ++i)
-            out.List()->Add((*items).Holder(i)->Value);
-        return Did(n, out, false);
+            list.List()->Add((*items).Holder(i)->Value);
+        return true;
     }
 
     bool Record(const TDirectNode& n, TEvalValue& out)
@@ -449,7 +424,7 @@ public:
             TEvalVariable* variable = variables_.Variable(found);
             if (!(s.growsText ? Add(plan_.nodes[s.value], value, variable) : Operand(s.value, value)))
                 return false;
-            CopyValue(variable->Value, value);
+            variable->Value.Assign(value);
             return true;
         }
         case skSetItem: {
@@ -457,7 +432,7 @@ public:
             TEvalPtr<TEVObj> holder;
             if (!Operand(s.object, object) || !Item(s.index, s.key, s.lookup, object, holder) || !Operand(s.value, value))
                 return false;
-            CopyValue(holder->Value, value);
+            holder->Value.Assign(value);
             return true;
         }
         }
@@ -575,7 +550,7 @@ bool gDirectBlockRuns = true;
         ranScript = statement.runsScript;
     }
     if (!rest)
-        CopyValue(result, value);
+        result.Assign(value);
     return rest;
 }
 

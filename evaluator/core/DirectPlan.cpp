@@ -234,7 +234,7 @@ private:
         node.op = doCall;
         node.builtin = entry.Fn;
         int below = 0;
-        if (code_ == tkOpenParen && !Arguments(tkCloseParen, node, below))
+        if (code_ == tkOpenParen && !Arguments(node, below))
             return -1;
         node.after = TTokenPlace{token_->start, position_};
         callsOut_ = true;
@@ -260,7 +260,7 @@ private:
         if (node.left < 0)
             return -1;
         int below = 0;
-        if (code_ == tkOpenParen && !Arguments(tkCloseParen, node, below))
+        if (code_ == tkOpenParen && !Arguments(node, below))
             return -1;
         node.after = TTokenPlace{token_->start, position_};
         callsOut_ = true;
@@ -279,7 +279,7 @@ private:
         int below = 0;
         if (code_ == tkOpenParen) {
             node.op = doList;
-            if (!Arguments(tkCloseParen, node, below))
+            if (!Arguments(node, below))
                 return -1;
             return Done(std::move(node), below, from, begin);
         }
@@ -322,13 +322,13 @@ private:
     }
 
     // "(" [ value { sep value } ] ")" with the open parenthesis current;
-    // an empty list only where `close` follows at once in a collection.
-    bool Arguments(quint8 close, TDirectNode& node, int& below)
+    // empty only for a list, "#()".
+    bool Arguments(TDirectNode& node, int& below)
     {
         std::vector<int> arguments;
         if (!Next())
             return false;
-        const bool empty = node.op == doList && code_ == close;
+        const bool empty = node.op == doList && code_ == tkCloseParen;
         while (!empty) {
             const int argument = Control(false);
             if (argument < 0)
@@ -340,7 +340,7 @@ private:
             if (!Next())
                 return false;
         }
-        if (code_ != close)
+        if (code_ != tkCloseParen)
             return false;
         past_ = State();
         if (!Next())
