@@ -266,9 +266,15 @@ public:
         if (!Read(n, values))
             return false;
         out = context_.evaluator.NewCollection(TRegistro);
+        TEvalNamedValueList& record = *out.Record();
+        record.Reserve(n.count);
         for (int i = 0; i < n.count; ++i) {
             const TFieldName& name = plan_.fieldNames[n.names + i];
-            out.Record()->AddNormalized(name.text, name.key, (*values).Holder(i)->Value);
+            const TEvalValue& value = (*values).Holder(name.value)->Value;
+            if (n.fieldsInOrder)
+                record.AppendInOrder(name.text, name.key, value);
+            else
+                record.AddNormalized(name.text, name.key, value);
         }
         return Did(n, out, false);
     }

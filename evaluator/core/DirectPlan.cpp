@@ -296,7 +296,7 @@ private:
         while (code_ != tkCloseBracket || !names.empty()) {
             if (code_ != tkIdentifier)
                 return -1;
-            TFieldName name{token_->text, token_->key};
+            TFieldName name{token_->text, token_->key, static_cast<int>(names.size())};
             if (!Next() || code_ != tkColon || !Next())
                 return -1;
             const int value = Control(false);
@@ -317,7 +317,13 @@ private:
             return -1;
         node.count = static_cast<int>(values.size());
         plan_.arguments.insert(plan_.arguments.end(), values.begin(), values.end());
-        plan_.fieldNames.insert(plan_.fieldNames.end(), names.begin(), names.end());
+        // Fields written each once are added in key order, without a search;
+        // a repeated one fails as it is added, in the order written.
+        std::vector<TFieldName> sorted = names;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const TFieldName& a, const TFieldName& b) { return CompareNameKeys(a.key, b.key) < 0; });
+        node.fieldsInOrder = std::adjacent_find(sorted.begin(), sorted.end(), [](const TFieldName& a, const TFieldName& b) { return a.key == b.key; }) == sorted.end();
+        const std::vector<TFieldName>& added = node.fieldsInOrder ? sorted : names;
+        plan_.fieldNames.insert(plan_.fieldNames.end(), added.begin(), added.end());
         return Done(std::move(node), below, from, begin);
     }
 

@@ -63,15 +63,19 @@ struct TDirectNode {
     TTokenPlace after; // a call's: the token after it, current when it runs
     bool replayed = false; // it does something, and a reader reading its statement again takes its value
     int names = 0;     // a record's: where its field names start in the plan's list
+    bool fieldsInOrder = false; // a record's: its names sorted by key, each once
     // Calls, collections and si forms: where the first token starts and the
     // reading state after the last one, for a reader that takes their value.
     qint32 start = 0;
     TEvalResume past;
 };
 
+// A record's field: its name as written, the name's key, and which of the
+// record's values (in the order written) it takes.
 struct TFieldName {
     QString text;
     QString key;
+    int value = 0;
 };
 
 // One branch of a si: its condition (none for the last "sino") and its block.

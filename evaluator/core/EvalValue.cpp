@@ -464,6 +464,7 @@ int TEvalNamedValueList::Store(const QString& key, TEvalVariable* variable, bool
     const int at = Search(key, found);
     if (found && checkDuplicate)
         throw EListError(QStringLiteral("La lista no admite duplicados"));
+    duplicates_ = duplicates_ || found;
     entries_.insert(entries_.begin() + at, Entry{key, std::move(keep)});
     return at;
 }
@@ -479,6 +480,13 @@ int TEvalNamedValueList::AddNormalized(const QString& name, const QString& norma
     if (!prefix_.isEmpty())
         return Add(name, value);
     return Store(normalizedName, new TEvalVariable(name, value), true);
+}
+
+void TEvalNamedValueList::AppendInOrder(const QString& name, const QString& normalizedName, const TEvalValue& value)
+{
+    Q_ASSERT(sorted_ && prefix_.isEmpty() && (entries_.empty() || CompareNameKeys(entries_.back().key, normalizedName) < 0));
+    entries_.push_back(Entry{normalizedName, TEvalPtr<TEvalVariable>(new TEvalVariable(name, value))});
+    Changed();
 }
 
 int TEvalNamedValueList::AddExisting(TEvalVariable* variable)
@@ -509,7 +517,12 @@ int TEvalNamedValueList::IndexOfNormalized(const QString& normalizedName) const
 int TEvalNamedValueList::IndexOfNormalized(const QString& normalizedName, TLookupCache& cache) const
 {
     if (cache.version != version_) {
-        cache.index = IndexOfNormalized(normalizedName);
+        // A key is at one place only in a sorted list without duplicates.
+        const int at = cache.index;
+        const bool samePlace = at >= 0 && at < Count() && sorted_ && !duplicates_ && normalizedPrefix_.isEmpty()
+            && entries_[at].key == normalizedName;
+        if (!samePlace)
+            cache.index = IndexOfNormalized(normalizedName);
         cache.version = version_;
     }
     return cache.index;
@@ -553,6 +566,7 @@ void TEvalNamedValueList::Clear()
 {
     std::vector<Entry> entries;
     entries.swap(entries_);
+    duplicates_ = false;
     Changed();
     for (auto& entry : entries)
         Drop(entry);

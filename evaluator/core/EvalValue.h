@@ -271,6 +271,10 @@ public:
     // Add with the name's NormalizeName already at hand.
     int AddNormalized(const QString& name, const QString& normalizedName, const TEvalValue& value);
     int AddExisting(TEvalVariable* variable);
+    // For a new record filled in key order: a field whose key sorts after
+    // every key the record holds, so no search is needed.
+    void Reserve(int count) { entries_.reserve(static_cast<std::size_t>(count)); }
+    void AppendInOrder(const QString& name, const QString& normalizedName, const TEvalValue& value);
     void Rename(int index, const QString& newName);
     int IndexOf(const QString& name) const;
     TEvalVariable* Find(const QString& name) const;
@@ -281,7 +285,9 @@ public:
     void Clear();
 
     // Lookup by an already normalized name (without the prefix); the cache
-    // answers again while the list keeps its entries.
+    // answers again while the list keeps its entries, and in another list,
+    // or this one changed, holding the name at the same place (records of
+    // one shape).
     int IndexOfNormalized(const QString& normalizedName) const;
     int IndexOfNormalized(const QString& normalizedName, TLookupCache& cache) const;
     // The same inline, for compiled blocks; the reader calls the one above,
@@ -305,6 +311,7 @@ private:
 
     quint64 version_; // unique among all lists, renewed by every change
     bool sorted_;
+    bool duplicates_ = false; // a sorted list may hold a key twice (renamed)
     QString prefix_;
     QString normalizedPrefix_;
     std::vector<Entry> entries_;

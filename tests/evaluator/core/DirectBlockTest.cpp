@@ -241,6 +241,10 @@ TEST(DirectBlock, CallsAndConditionsGiveWhatTheReaderGives)
         {"a collection inside another is left to the reader", "x = 0; @{x = 1; x = #(1; #())}; x", 1},
         {"an empty record", "x = 0; @{x = #[]}; x", 1},
         {"fields named like keywords and built-ins", "x = 0; @{x = #[mientras: 1; LCrea: 2; nada: 3]}; x", 1},
+        {"fields written out of order", "x = 0; @{x = #[o: 1; b: 2; Ñu: 3; a: 4; nu: 5; Ál: 6]}; #(x; x.ñu; x.a; x.o; x.al)", 1},
+        {"one look-up through records of other shapes",
+         "f = {params[1].b}; #(@f(#[a: 1; b: 2]); @f(#[b: 3]); @f(#[b: 4; c: 5]); @f(#[a: 6; b: 7; c: 8]); @f(#[a: 9; c: 10]))", 4},
+        {"one look-up in a record that changes", "r = #[a: 1; c: 2]; i = 0; s = 0; mientras {i < 3} haz {i = i + 1; s = s + r.c; DestruirVariable('r'); r = #[c: 10; b: 1; a: i]}; s", 9},
         {"recursion through records", "s = nada; f = {s = #[n: params[1]; arriba: s]; r = si s.n < 2 entonces {s.n} sino {@f(s.n - 1) + @f(s.n - 2)}; s = s.arriba; r}; @f(12)", 1000},
     });
 }
@@ -287,6 +291,7 @@ TEST(DirectBlock, CallsAndConditionsFailAsTheReaderFails)
         {"a call inside another's arguments", "f = {params[1]}; n = 0; @{n = n + 1; @f(#(1; 2))}", 1},
         {"a failure after a call inside another's arguments", "f = {n = n + 1; 1}; n = 0; @{n = n + 1; @f(@f(1)) + 'a'}; n", 1},
         {"a record with a repeated field", "n = 0; @{n = n + 1; #[a: 1; a: 2]}", 1},
+        {"a record with a field repeated out of order", "n = 0; @{n = n + 1; #[b: 1; a: 2; B: 3]}", 1},
         {"a record with a separator before its end", "n = 0; @{n = n + 1; #[a: 1;]}", 1},
         {"a list with a separator before its end", "n = 0; @{n = n + 1; #(1;)}", 1},
         {"a block call too many", "f = {1}; n = 0; @{n = n + 1; @f + @f + @f + @f + @f + 'a'}", 1},
