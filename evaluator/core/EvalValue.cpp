@@ -64,8 +64,14 @@ constexpr std::size_t kBlocksKept = 1 << 15; // of each size, among those from t
 constexpr std::size_t kAreaBytes = std::size_t(64) << 20;
 constexpr std::size_t kSliceBytes = std::size_t(64) << 10;
 
+// The area's start once it is reserved, for the test of every freed block.
+std::atomic<const char*> gAreaStart{nullptr};
+
 struct TArea {
-    TArea() : start(kKeepBlocks ? static_cast<char*>(std::malloc(kAreaBytes)) : nullptr) {}
+    TArea() : start(kKeepBlocks ? static_cast<char*>(std::malloc(kAreaBytes)) : nullptr)
+    {
+        gAreaStart.store(start, std::memory_order_relaxed);
+    }
     char* const start;
     std::atomic<std::size_t> used{0};
 };
@@ -77,11 +83,12 @@ TArea& Area()
     return area;
 }
 
+// No block comes from the area before it is reserved.
 bool InArea(const void* block)
 {
-    const TArea& area = Area();
+    const char* start = gAreaStart.load(std::memory_order_relaxed);
     const char* p = static_cast<const char*>(block);
-    return area.start && p >= area.start && p < area.start + kAreaBytes;
+    return start && p >= start && p < start + kAreaBytes;
 }
 
 // Freed blocks are chained through their first bytes.
@@ -339,7 +346,7 @@ void TEvalValueList::Delete(int index)
 void TEvalValueList::Clear()
 {
     // Detach first: releasing a holder may clear other lists, even this one.
-    std::vector<TEvalPtr<TEVObj>> items;
+    TEvalVector<TEvalPtr<TEVObj>> items;
     items.swap(items_);
     for (auto& holder : items)
         holder->Retire();
@@ -388,6 +395,20 @@ void TEvalValueList::Exchange(int i, int j)
 }
 
 namespace {
+
+// Equality of two keys, the short names of records, without a library call.
+bool SameKey(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    for (qsizetype i = 0; pa != pb && i < a.size(); ++i) {
+        if (pa[i] != pb[i])
+            return false;
+    }
+    return true;
+}
 
 quint64 NextListVersion()
 {
@@ -520,7 +541,7 @@ int TEvalNamedValueList::IndexOfNormalized(const QString& normalizedName, TLooku
         // A key is at one place only in a sorted list without duplicates.
         const int at = cache.index;
         const bool samePlace = at >= 0 && at < Count() && sorted_ && !duplicates_ && normalizedPrefix_.isEmpty()
-            && entries_[at].key == normalizedName;
+            && SameKey(entries_[at].key, normalizedName);
         if (!samePlace)
             cache.index = IndexOfNormalized(normalizedName);
         cache.version = version_;
@@ -564,7 +585,7 @@ void TEvalNamedValueList::Delete(int index)
 
 void TEvalNamedValueList::Clear()
 {
-    std::vector<Entry> entries;
+    TEvalVector<Entry> entries;
     entries.swap(entries_);
     duplicates_ = false;
     Changed();

@@ -106,6 +106,21 @@ private:
 void* EvalTakeBlock(std::size_t size);
 void EvalGiveBlock(void* block, std::size_t size);
 
+// The room of small lists' and records' items comes from the same blocks.
+template <class T>
+struct TEvalBlockAllocator {
+    using value_type = T;
+    TEvalBlockAllocator() = default;
+    template <class U>
+    TEvalBlockAllocator(const TEvalBlockAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(EvalTakeBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { EvalGiveBlock(p, n * sizeof(T)); }
+    friend bool operator==(const TEvalBlockAllocator&, const TEvalBlockAllocator&) { return true; }
+};
+
+template <class T>
+using TEvalVector = std::vector<T, TEvalBlockAllocator<T>>;
+
 #define EVAL_KEPT_BLOCKS \
     static void* operator new(std::size_t size) { return EvalTakeBlock(size); } \
     static void operator delete(void* block, std::size_t size) { EvalGiveBlock(block, size); }
@@ -245,7 +260,7 @@ private:
             RaiseIndexError(index);
     }
     [[noreturn]] static void RaiseIndexError(int index);
-    std::vector<TEvalPtr<TEVObj>> items_;
+    TEvalVector<TEvalPtr<TEVObj>> items_;
 };
 
 // A remembered lookup: valid while the list it was made on is unchanged.
@@ -314,7 +329,7 @@ private:
     bool duplicates_ = false; // a sorted list may hold a key twice (renamed)
     QString prefix_;
     QString normalizedPrefix_;
-    std::vector<Entry> entries_;
+    TEvalVector<Entry> entries_;
 };
 
 // Order of normalized names in sorted lists.
