@@ -129,6 +129,13 @@ public:
         return true;
     }
 
+    // A variable node's value, where it stands; none when there is no such variable.
+    const TEvalValue* Variable(const TDirectNode& n)
+    {
+        const int found = variables_.IndexOfNormalizedInline(n.key, n.lookup);
+        return found < 0 ? nullptr : &variables_.Variable(found)->Value;
+    }
+
     // Any node but a literal or a variable, which only Operand reads. False
     // where the reader would raise or act otherwise; `out` is then of no
     // use, and nothing was changed.
@@ -168,9 +175,23 @@ public:
         }
         case doIndex:
         case doField: {
+            // A variable's list or record is looked into where it stands,
+            // when nothing read on the way can change the variable.
+            if (plan_.nodes[n.left].op == doVariable && (n.op == doField || plan_.nodes[n.right].op <= doVariable)) {
+                const TEvalValue* object = Variable(plan_.nodes[n.left]);
+                if (!object)
+                    return false;
+                if (object->ValueType != TTexto) {
+                    TEVObj* holder = nullptr;
+                    if (!Item(n.op == doIndex ? n.right : -1, n.key, n.lookup, *object, holder))
+                        return false;
+                    out.Assign(holder->Value);
+                    return true;
+                }
+            }
             if (!Operand(n.left, out))
                 return false;
-            TEvalPtr<TEVObj> holder;
+            TEVObj* holder = nullptr;
             if (n.op == doIndex && out.ValueType == TTexto) {
                 TEvalValue index;
                 int i = 0;
@@ -347,7 +368,7 @@ public:
     }
 
     // The holder of a list's item (`index` >= 0) or a record's field.
-    bool Item(int index, const QString& key, TLookupCache& lookup, const TEvalValue& object, TEvalPtr<TEVObj>& holder)
+    bool Item(int index, const QString& key, TLookupCache& lookup, const TEvalValue& object, TEVObj*& holder)
     {
         if (index >= 0) {
             TEvalValue at;
@@ -363,6 +384,16 @@ public:
         if (found < 0)
             return false;
         holder = object.Record()->Variable(found);
+        return true;
+    }
+
+    // The same, kept while the value to store there is made.
+    bool KeptItem(int index, const QString& key, TLookupCache& lookup, const TEvalValue& object, TEvalPtr<TEVObj>& kept)
+    {
+        TEVObj* holder = nullptr;
+        if (!Item(index, key, lookup, object, holder))
+            return false;
+        kept = holder;
         return true;
     }
 
@@ -436,7 +467,7 @@ public:
         case skSetItem: {
             TEvalValue object;
             TEvalPtr<TEVObj> holder;
-            if (!Operand(s.object, object) || !Item(s.index, s.key, s.lookup, object, holder) || !Operand(s.value, value))
+            if (!Operand(s.object, object) || !KeptItem(s.index, s.key, s.lookup, object, holder) || !Operand(s.value, value))
                 return false;
             holder->Value.Assign(value);
             return true;
@@ -488,7 +519,7 @@ public:
         case skSetItem: {
             TEvalValue object;
             TEvalPtr<TEVObj> holder;
-            if (!Operand(s.object, object) || !Item(s.index, s.key, s.lookup, object, holder) || !Eval(s.value, value))
+            if (!Operand(s.object, object) || !KeptItem(s.index, s.key, s.lookup, object, holder) || !Eval(s.value, value))
                 return false;
             if (!holder->Alive) {
                 const TCurrentToken current(context_.reading, s.end);
