@@ -89,6 +89,23 @@ private:
     const TTokenPlace saved_;
 };
 
+// The values of a list's items or a record's fields, read before the
+// collection is made.
+class TReadValues {
+public:
+    explicit TReadValues(int count)
+    {
+        if (count > kInPlace)
+            more_.resize(static_cast<std::size_t>(count));
+    }
+    TEvalValue& operator[](int i) { return more_.empty() ? inPlace_[i] : more_[static_cast<std::size_t>(i)]; }
+
+private:
+    static constexpr int kInPlace = 4;
+    TEvalValue inPlace_[kInPlace];
+    std::vector<TEvalValue> more_;
+};
+
 // What a plan runs with: the evaluator whose block it is (its caller's,
 // when the block is run directly) and where that evaluator reads.
 struct TPlanContext {
@@ -268,22 +285,23 @@ public:
 
     bool List(const TDirectNode& n, TEvalValue& out) { return NewList(n, out) && Did(n, out, false); }
 
-    // A new list of the node's arguments or items, read first. The values
-    // read are given back before anything runs, for the calls inside it.
+    // A new list of the node's arguments or items, read first.
     bool NewList(const TDirectNode& n, TEvalValue& list)
     {
-        TArgumentList items;
+        TReadValues items(n.count);
         if (!Read(n, items))
             return false;
         list = context_.evaluator.NewCollection(TLista);
+        TEvalValueList& made = *list.List();
+        made.Reserve(n.count);
         for (int i = 0; i < n.count; ++i)
-            list.List()->Add((*items).Holder(i)->Value);
+            made.Add(items[i]);
         return true;
     }
 
     bool Record(const TDirectNode& n, TEvalValue& out)
     {
-        TArgumentList values;
+        TReadValues values(n.count);
         if (!Read(n, values))
             return false;
         out = context_.evaluator.NewCollection(TRegistro);
@@ -291,7 +309,7 @@ public:
         record.Reserve(n.count);
         for (int i = 0; i < n.count; ++i) {
             const TFieldName& name = plan_.fieldNames[n.names + i];
-            const TEvalValue& value = (*values).Holder(name.value)->Value;
+            const TEvalValue& value = values[name.value];
             if (n.fieldsInOrder)
                 record.AppendInOrder(name.text, name.key, value);
             else
@@ -301,13 +319,11 @@ public:
     }
 
     // A node's arguments, items or field values.
-    bool Read(const TDirectNode& n, TArgumentList& values)
+    bool Read(const TDirectNode& n, TReadValues& values)
     {
-        TEvalValue value;
-        for (int i = n.first; i < n.first + n.count; ++i) {
-            if (!Operand(plan_.arguments[i], value))
+        for (int i = 0; i < n.count; ++i) {
+            if (!Operand(plan_.arguments[n.first + i], values[i]))
                 return false;
-            values.Add(value);
         }
         return true;
     }

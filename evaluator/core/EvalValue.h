@@ -212,6 +212,7 @@ public:
     bool OwnsValues;
 
     int Add(const TEvalValue& value);
+    void Reserve(int count) { items_.reserve(static_cast<std::size_t>(count)); }
     void Insert(int index, const TEvalValue& value);
     int AddTyped(quint8 type);
     TEvalValue Get(int index) const
