@@ -240,6 +240,7 @@ TEST(DirectBlock, CallsAndConditionsGiveWhatTheReaderGives)
         {"collections", "x = 0; @{x = #(1; 'a'; x); x = #[a: x; b: 2; si: 3]}; x", 2},
         {"a collection inside another is left to the reader", "x = 0; @{x = 1; x = #(1; #())}; x", 1},
         {"an empty record", "x = 0; @{x = #[]}; x", 1},
+        {"long collections", "x = 0; @{x = #(1; 2; 3; 4; 5; 'f'); x = #[e: x; d: 2; c: 3; b: 4; a: 5]}; x", 2},
         {"fields named like keywords and built-ins", "x = 0; @{x = #[mientras: 1; LCrea: 2; nada: 3]}; x", 1},
         {"fields written out of order", "x = 0; @{x = #[o: 1; b: 2; Ñu: 3; a: 4; nu: 5; Ál: 6]}; #(x; x.ñu; x.a; x.o; x.al)", 1},
         {"one look-up through records of other shapes",
