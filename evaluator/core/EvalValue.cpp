@@ -61,7 +61,7 @@ constexpr std::size_t kBlocksKept = 1 << 15; // of each size, among those from t
 // size; the area bounds what is kept that way. Once the area is used up,
 // blocks come from the system one by one, and at most kBlocksKept of each
 // size are kept. Only the pages the area's blocks touch take memory.
-constexpr std::size_t kAreaBytes = std::size_t(64) << 20;
+constexpr std::size_t kAreaBytes = kEvalBlockAreaBytes;
 constexpr std::size_t kSliceBytes = std::size_t(64) << 10;
 
 // The area's start once it is reserved, for the test of every freed block.

@@ -105,6 +105,9 @@ private:
 // drop by the million: freed blocks are kept by size for the next ones.
 void* EvalTakeBlock(std::size_t size);
 void EvalGiveBlock(void* block, std::size_t size);
+// Fresh blocks are cut from one area of this size, reserved once; only the
+// pages blocks touch take memory.
+constexpr std::size_t kEvalBlockAreaBytes = std::size_t(256) << 20;
 
 // The room of small lists' and records' items comes from the same blocks.
 template <class T>

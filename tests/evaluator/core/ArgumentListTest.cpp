@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -244,19 +245,19 @@ TEST(EvalBlocks, TakenBlocksAreDistinctAlignedAndReused)
         {"lists", sizeof(TEvalValueList), 1000},
         {"the largest kept size", 240, 1000},
         {"larger than kept", 1000, 50},
-        {"more than the area holds", 240, 300000},
+        {"more than the area holds", 240, static_cast<int>(kEvalBlockAreaBytes / 240) + 1000},
     };
     for (const auto& c : cases) {
         std::vector<void*> blocks;
-        std::set<void*> distinct;
         for (int i = 0; i < c.count; ++i) {
             void* block = EvalTakeBlock(c.bytes);
             ASSERT_NE(block, nullptr) << c.name;
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u) << c.name;
             blocks.push_back(block);
-            distinct.insert(block);
         }
-        EXPECT_EQ(distinct.size(), blocks.size()) << c.name;
+        std::vector<void*> sorted = blocks;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << c.name << ": a block handed out twice";
         // Written whole: no block overlaps another.
         for (std::size_t i = 0; i < blocks.size(); ++i)
             std::memset(blocks[i], static_cast<int>(i & 0xFF), c.bytes);
@@ -273,7 +274,7 @@ TEST(EvalBlocks, TakenBlocksAreDistinctAlignedAndReused)
         // The sanitizer's build keeps no block, so that a use after free is caught.
         if (c.bytes <= 240) {
             void* again = EvalTakeBlock(c.bytes);
-            EXPECT_TRUE(distinct.count(again)) << c.name << ": a given block serves the next";
+            EXPECT_TRUE(std::binary_search(sorted.begin(), sorted.end(), again)) << c.name << ": a given block serves the next";
             EvalGiveBlock(again, c.bytes);
         }
 #endif
