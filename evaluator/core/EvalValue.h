@@ -290,9 +290,9 @@ public:
     // Add with the name's NormalizeName already at hand.
     int AddNormalized(const QString& name, const QString& normalizedName, const TEvalValue& value);
     int AddExisting(TEvalVariable* variable);
+    void Reserve(int count) { entries_.reserve(static_cast<std::size_t>(count)); }
     // For a new record filled in key order: a field whose key sorts after
     // every key the record holds, so no search is needed.
-    void Reserve(int count) { entries_.reserve(static_cast<std::size_t>(count)); }
     void AppendInOrder(const QString& name, const QString& normalizedName, const TEvalValue& value);
     void Rename(int index, const QString& newName);
     int IndexOf(const QString& name) const;
