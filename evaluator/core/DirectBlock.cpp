@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -121,6 +122,8 @@ public:
         : plan_(plan), context_(context), variables_(context.evaluator.Variables())
     {
     }
+
+    const TEvalNamedValueList& Variables() const { return variables_; }
 
     // After a si: its blocks may have changed the mode or the host, and the
     // plan read the rest of the block with the ones before.
@@ -642,34 +645,77 @@ void TEvaluator::ResumeAt(const TEvalResume& at, qint32 start, std::span<TEvalRe
     resumeColumn_ = at.column;
 }
 
-TLoopBlock::TLoopBlock(TEvaluator& evaluator, const TEvalValue& block) : evaluator_(evaluator), block_(block)
-{
-    // The turns that would fail ExecuteBlock's checks go through it and fail there.
-    if (!evaluator.running_ || block.ValueType != TBloque || block.Len == 0 || !MayRunDirectly(evaluator.hooks_->findFunction, evaluator.reading_->stackBase))
-        return;
-    flags_ = evaluator.extendedMode_ ? sfExtended : 0;
-    const qint32 start = static_cast<qint32>(block.Start);
-    plan_ = FindPlan(*block.Source(), start, start + block.Len, flags_);
-}
-
-void TLoopBlock::Run(TEvalValue& result)
-{
-    TEvaluator& e = evaluator_;
-    // Whatever a turn may change that a block run looks at is looked at again.
-    if (!plan_ || (e.extendedMode_ ? sfExtended : 0) != flags_ || !MayRunDirectly(e.hooks_->findFunction, e.reading_->stackBase)) {
-        e.ExecuteBlock(block_, result);
-        return;
+// A block a loop runs turn after turn, each turn as
+// evaluator.ExecuteBlock(block, result).
+class TLoopBlock {
+public:
+    // `block` must outlive this.
+    TLoopBlock(TEvaluator& evaluator, const TEvalValue& block) : evaluator_(evaluator), block_(block)
+    {
+        // The turns that would fail ExecuteBlock's checks go through it and fail there.
+        if (!evaluator.running_ || block.ValueType != TBloque || block.Len == 0 || !MayRunDirectly(evaluator.hooks_->findFunction, evaluator.reading_->stackBase))
+            return;
+        flags_ = evaluator.extendedMode_ ? sfExtended : 0;
+        const qint32 start = static_cast<qint32>(block.Start);
+        plan_ = FindPlan(*block.Source(), start, start + block.Len, flags_);
     }
-    const qint32 start = static_cast<qint32>(block_.Start);
-    TEvalSource* source = block_.Source();
-    const TPlanContext context{e, *e.reading_, *source, flags_};
-    TPlanRunner runner(*plan_, context);
-    const TEvalResume* rest = RunPlan(runner, *plan_, result);
-    if (!rest)
-        return;
-    e.ResumeAt(*rest, start, runner.Done());
-    runner.Forget();
-    e.RunNested(source, start, start + block_.Len, source == e.reading_->source, result);
+
+    [[gnu::always_inline]] void Run(TEvalValue& result)
+    {
+        TEvaluator& e = evaluator_;
+        // Whatever a turn may change that a block run looks at is looked at again.
+        if (!plan_ || (e.extendedMode_ ? sfExtended : 0) != flags_ || !MayRunDirectly(e.hooks_->findFunction, e.reading_->stackBase)) {
+            e.ExecuteBlock(block_, result);
+            return;
+        }
+        // A host called during a turn may have given the evaluator another's
+        // variables: the runner is made again for them.
+        if (!runner_ || &runner_->Variables() != &e.Variables()) {
+            runner_.reset();
+            context_.emplace(TPlanContext{e, *e.reading_, *block_.Source(), flags_});
+            runner_.emplace(*plan_, *context_);
+        }
+        const TEvalResume* rest = RunPlan(*runner_, *plan_, result);
+        if (rest)
+            RunRest(*rest, result);
+    }
+
+private:
+    [[gnu::noinline]] void RunRest(const TEvalResume& rest, TEvalValue& result)
+    {
+        TEvaluator& e = evaluator_;
+        const qint32 start = static_cast<qint32>(block_.Start);
+        TEvalSource* source = block_.Source();
+        e.ResumeAt(rest, start, runner_->Done());
+        runner_->Forget();
+        e.RunNested(source, start, start + block_.Len, source == e.reading_->source, result);
+    }
+
+    TEvaluator& evaluator_;
+    const TEvalValue& block_;
+    const TDirectPlan* plan_ = nullptr; // none: every turn is a block run
+    quint8 flags_ = 0;
+    std::optional<TPlanContext> context_;
+    std::optional<TPlanRunner> runner_; // runs with context_
+};
+
+void RunLoop(TEvaluator& evaluator, const TEvalValue& condition, const TEvalValue& body, bool conditionFirst)
+{
+    TLoopBlock turn(evaluator, body);
+    TLoopBlock test(evaluator, condition);
+    TEvalValue ignored;
+    if (!conditionFirst)
+        turn.Run(ignored);
+    for (;;) {
+        TEvalValue holds;
+        test.Run(holds);
+        if (holds.ValueType != TLogico)
+            evaluator.CheckType(holds.ValueType, TLogico);
+        if (!holds.Logic)
+            return;
+        evaluator.CheckInterruption();
+        turn.Run(ignored);
+    }
 }
 
 bool DirectBlockRuns()

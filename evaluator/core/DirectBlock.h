@@ -57,23 +57,15 @@ struct TEvalReplay {
 // is the block's start).
 bool RunBlockDirectly(TEvaluator& evaluator, TEvalSource& source, qint32 start, qint32 limit, TEvalValue& result);
 
-// A block a loop runs turn after turn: the checks and the plan look-up of
-// a block run are made once, before the first turn. Each turn is then as
-// evaluator.ExecuteBlock(block, result); a turn whose plan stops short runs
-// the rest in the reader, and a turn the plan cannot take at all (the mode
-// or the host changed, no room left on the stack) is an ordinary block run.
-class TLoopBlock {
-public:
-    // `block` must outlive this.
-    TLoopBlock(TEvaluator& evaluator, const TEvalValue& block);
-    void Run(TEvalValue& result);
-
-private:
-    TEvaluator& evaluator_;
-    const TEvalValue& block_;
-    const TDirectPlan* plan_ = nullptr; // none: every turn is a block run
-    quint8 flags_ = 0;
-};
+// Runs `mientras {condition} haz {body}` (`conditionFirst`) or
+// `haz {body} mientras {condition}` as the reader would: turn after turn
+// while the condition, which must be a logic value, holds, the
+// interruption check asked between turns. The checks and the plan look-up
+// of a block run are made once for each block, before the first turn, and
+// each turn runs the block's plan; a turn whose plan stops short runs the
+// rest in the reader, and a turn the plan cannot take at all (the mode or
+// the host changed, no room left on the stack) is an ordinary block run.
+void RunLoop(TEvaluator& evaluator, const TEvalValue& condition, const TEvalValue& body, bool conditionFirst);
 
 // Statements run from plans on this thread so far: for tests that check the
 // plans are really used.

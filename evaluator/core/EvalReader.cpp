@@ -294,14 +294,6 @@ struct TEvalReader {
         return result;
     }
 
-    bool LoopCondition(TLoopBlock& block)
-    {
-        TEvalValue cond;
-        block.Run(cond);
-        CheckType(cond.ValueType, TLogico);
-        return cond.Logic != 0;
-    }
-
     // mientras {cond} haz {body}
     [[gnu::noinline]] TEvalValue While()
     {
@@ -309,13 +301,7 @@ struct TEvalReader {
         const TEvalValue cond = BlockArgument();
         Expect(tkHaz);
         const TEvalValue body = BlockArgument();
-        TLoopBlock condition(e, cond);
-        TLoopBlock turn(e, body);
-        TEvalValue ignored;
-        while (LoopCondition(condition)) {
-            e.CheckInterruption();
-            turn.Run(ignored);
-        }
+        RunLoop(e, cond, body, true);
         return TEvalValue();
     }
 
@@ -326,15 +312,7 @@ struct TEvalReader {
         const TEvalValue body = BlockArgument();
         Expect(tkMientras);
         const TEvalValue cond = BlockArgument();
-        TLoopBlock turn(e, body);
-        TLoopBlock condition(e, cond);
-        TEvalValue ignored;
-        for (;;) {
-            turn.Run(ignored);
-            if (!LoopCondition(condition))
-                break;
-            e.CheckInterruption();
-        }
+        RunLoop(e, cond, body, false);
         return TEvalValue();
     }
 

@@ -192,6 +192,7 @@ private:
     friend class TBuiltinCall;
     friend bool RunBlockDirectly(TEvaluator&, TEvalSource&, qint32, qint32, TEvalValue&);
     friend class TLoopBlock;
+    friend void RunLoop(TEvaluator&, const TEvalValue&, const TEvalValue&, bool);
 
     // The host's events and objects, shared with nested evaluators until
     // one of them changes.

@@ -353,7 +353,51 @@ TEST(DirectBlock, LoopsGiveWhatTheReaderGives)
          "i = 0; a.b = 0; haz {i = i + 1; a.b = a.b + i; ModoExtendido(i modulo 2 == 1)} mientras {i < 4}; #(i; a.b)", 4, false},
         {"a host value in a loop's body", "i = 0; mientras {i < 3} haz {i = i + 1;\n [x]}", 6},
         {"a loop inside a block run directly up to it", "i = 0; @{i = i + 1; mientras {i < 3} haz {i = i + 1}}; i", 5},
+        {"a loop in a text evaluated by a loop's body",
+         "i = 0; n = 0; mientras {i < 3} haz {i = i + 1; Evalúa('j = 0; mientras {j < i} haz {j = j + 1; n = n + j}')}; n", 6},
+        {"a loop in a block called by a loop's body",
+         "f = {k = 0; haz {k = k + 1; n = n + k} mientras {k < params[1]}}; n = 0; i = 0; mientras {i < 3} haz {i = i + 1; @f(i)}; n", 12},
     });
+}
+
+// A host may give the running evaluator another's variables while script
+// code runs: the next turn of a loop reads and writes those, while the rest
+// of a block keeps the variables it started with, as in the reader.
+TEST(DirectBlock, PlansFollowVariablesAHostSharesMidRun)
+{
+    const struct {
+        const char* name;
+        const char* script;
+        const char* value;
+        const char* left; // what the first variables keep of `s`
+    } cases[] = {
+        {"between a loop's turns", "i = 0; s = 0; mientras {i < 13} haz {i = i + 1; s = s + i; [x]}; #(i; s)", "#(13;36)", "1"},
+        {"after a block call", "i = 0; s = 0; g = {[x]}; @{s = s + 1; @g; s = s + 1}; #(i; s)", "#(10;0)", "2"},
+        {"after a block call in an expression", "i = 0; s = 0; g = {[x]}; @{s = s + 1; @g + s}", "2", "1"},
+    };
+    const TRestoreOnExit restore([was = DirectBlockRuns()] { SetDirectBlockRuns(was); });
+    for (const auto& c : cases) {
+        for (const bool direct : {false, true}) {
+            SetDirectBlockRuns(direct);
+            TEvaluator first;
+            TEvaluator second;
+            TEvalValue value;
+            second.Evaluate(QStringLiteral("i = 10; s = 0; g = {0}"), 0, value);
+            TEvaluator evaluator;
+            evaluator.ShareCollections(first);
+            bool shared = false;
+            evaluator.SetOnGetValue([&](TEvaluator*, const TEvalValueList&) {
+                if (!shared)
+                    evaluator.ShareCollections(second);
+                shared = true;
+                return TEvalValue::FromNumber(1);
+            });
+            evaluator.Evaluate(QString::fromUtf8(c.script), 0, value);
+            EXPECT_EQ(evaluator.ErrorCode(), 0) << c.name << direct;
+            EXPECT_EQ(ValueToText(value), QString::fromUtf8(c.value)) << c.name << direct;
+            EXPECT_EQ(ValueToText(first.GetVariableValue(QStringLiteral("s"))), QString::fromUtf8(c.left)) << c.name << direct;
+        }
+    }
 }
 
 // The interruption check is asked between turns as the reader asks it, so a
