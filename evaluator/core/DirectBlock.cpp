@@ -173,7 +173,7 @@ public:
         case doNot:
             if (!Operand(n.left, out) || out.ValueType != TLogico)
                 return false;
-            out = TEvalValue::FromLogic(!out.Logic);
+            SetLogic(out, !out.Logic);
             return true;
         case doAdd: return Add(n, out, nullptr);
         case doSubtract:
@@ -190,7 +190,7 @@ public:
             TEvalValue right;
             if (!Operand(n.left, out) || !Operand(n.right, right) || out.ValueType != TLogico || right.ValueType != TLogico)
                 return false;
-            out = TEvalValue::FromLogic(n.op == doOr ? (out.Logic || right.Logic) : (out.Logic && right.Logic));
+            SetLogic(out, n.op == doOr ? (out.Logic || right.Logic) : (out.Logic && right.Logic));
             return true;
         }
         case doIndex:
@@ -236,7 +236,7 @@ public:
             bool result = false;
             if (!Operand(n.left, out) || !Operand(n.right, right) || !Compare(n.op, out, right, result))
                 return false;
-            out = TEvalValue::FromLogic(result);
+            SetLogic(out, result);
             return true;
         }
         }
@@ -436,6 +436,20 @@ public:
             return true;
         default: return false;
         }
+    }
+
+    // `out`, an operand's value, becomes the logic value `b`, as FromLogic
+    // makes it; most operands hold no text and refer to nothing.
+    static void SetLogic(TEvalValue& out, bool b)
+    {
+        if (!out.Text.isNull() || out.Ref) {
+            out = TEvalValue::FromLogic(b);
+            return;
+        }
+        out.ValueType = TLogico;
+        out.Logic = b ? 1 : 0;
+        out.Len = 0;
+        out.Number = 0;
     }
 
     static bool Arithmetic(quint8 op, double& a, double b)
