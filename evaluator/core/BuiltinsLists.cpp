@@ -101,9 +101,6 @@ const TEvalValue& SortKey(const TEvalValue& item)
     return list.Count() > 0 ? list.Holder(0)->Value : nothing;
 }
 
-// Number keys compare within 10^-6, so that sums that should be equal are.
-const double kKeyTolerance = PowerOfTen(-6);
-
 int CompareKeys(TBuiltinCall& e, const TEvalValue& a, const TEvalValue& b)
 {
     if (a.ValueType != b.ValueType)
@@ -173,8 +170,8 @@ struct TNumberRange {
     // The value rules' CompareWithin(6, a, b) < 0 and > 0 with one
     // subtraction and one test: the difference is the one it takes, and a
     // NaN (infinities of one sign) counts as less, as there.
-    static bool Less(double a, double b) { return !(a - b > -kKeyTolerance); }
-    static bool Greater(double a, double b) { return a - b >= kKeyTolerance; }
+    static bool Less(double a, double b) { return !(a - b > -kSixDigitTolerance); }
+    static bool Greater(double a, double b) { return a - b >= kSixDigitTolerance; }
     void Exchange(int i, int j) const { std::swap(keys[i], keys[j]); }
 };
 

@@ -138,18 +138,9 @@ void TxReemplaza(TBuiltinCall& e, TEvalValueList& args, TEvalValue& result)
         result = TEvalValue::FromText(text);
         return;
     }
-    // One character, the usual case, is looked for here: on short texts the
-    // general search costs more than the text.
+    // One character, the usual case, is looked for by a plain scan.
     const QStringView view = text;
-    const auto next = [&](qsizetype from) -> qsizetype {
-        if (before.size() > 1)
-            return view.indexOf(before, from);
-        for (qsizetype i = from; i < view.size(); ++i) {
-            if (view[i] == before[0])
-                return i;
-        }
-        return -1;
-    };
+    const auto next = [&](qsizetype from) { return before.size() > 1 ? view.indexOf(before, from) : IndexOfChar(view, before[0], from); };
     // The length after each replacement, the rest still unreplaced, is
     // held to the limit as the matches are met.
     const qint64 growth = qint64(after.size()) - before.size();

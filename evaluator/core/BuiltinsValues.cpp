@@ -240,17 +240,13 @@ int TableIndex(const TEvalNamedValueList& table, const TEvalVariable* variable)
 }
 
 // The new name becomes the lookup key too, so the variable is found under
-// the name it shows. A name another variable holds is refused with the
-// table's duplicate error rather than hiding one of the two.
+// the name it shows; the table refuses a name another variable holds.
 void RenameVariable(TBuiltinCall& e, TEvalVariable* variable, const QString& name)
 {
     TEvalNamedValueList& table = e.Variables();
     const int at = TableIndex(table, variable);
     if (at < 0 || variable->Name == name)
         return;
-    const int holder = table.IndexOfKey(NormalizeName(name));
-    if (holder >= 0 && holder != at)
-        throw EListError(QStringLiteral("La lista no admite duplicados"));
     table.Rename(at, name);
 }
 

@@ -46,12 +46,7 @@ bool Compare(quint8 op, const TEvalValue& a, const TEvalValue& b, bool& result)
     int c = 0;
     switch (a.ValueType) {
     case TNada: break;
-    case TNumero: {
-        // CompareWithin(6, ...), with its tolerance taken once.
-        static const double tolerance = PowerOfTen(-6);
-        c = std::fabs(a.Number - b.Number) < tolerance ? 0 : (a.Number > b.Number ? 1 : -1);
-        break;
-    }
+    case TNumero: c = std::fabs(a.Number - b.Number) < kSixDigitTolerance ? 0 : (a.Number > b.Number ? 1 : -1); break;
     case TTexto: c = CompareTextIgnoringCase(a.Text, b.Text); break;
     case TLogico: c = int(a.Logic) - int(b.Logic); break;
     default: return false;
@@ -142,15 +137,15 @@ public:
         }
         if (n.op != doVariable)
             return Eval(at, out);
-        const int found = variables_.IndexOfNormalizedInline(n.key, n.lookup);
-        if (found < 0)
+        const TEvalValue* value = Variable(n);
+        if (!value)
             return false;
-        out.Assign(variables_.Variable(found)->Value);
+        out.Assign(*value);
         return true;
     }
 
     // A variable node's value, where it stands; none when there is no such variable.
-    const TEvalValue* Variable(const TDirectNode& n)
+    [[gnu::always_inline]] const TEvalValue* Variable(const TDirectNode& n)
     {
         const int found = variables_.IndexOfNormalizedInline(n.key, n.lookup);
         return found < 0 ? nullptr : &variables_.Variable(found)->Value;

@@ -471,7 +471,12 @@ int TEvalNamedValueList::Search(const QString& key, bool& found) const
     return lo;
 }
 
-int TEvalNamedValueList::Store(const QString& key, TEvalVariable* variable, bool checkDuplicate)
+void TEvalNamedValueList::RaiseDuplicate()
+{
+    throw EListError(QStringLiteral("La lista no admite duplicados"));
+}
+
+int TEvalNamedValueList::Store(const QString& key, TEvalVariable* variable)
 {
     TEvalPtr<TEvalVariable> keep(variable);
     Changed();
@@ -483,9 +488,8 @@ int TEvalNamedValueList::Store(const QString& key, TEvalVariable* variable, bool
     }
     bool found = false;
     const int at = Search(key, found);
-    if (found && checkDuplicate)
-        throw EListError(QStringLiteral("La lista no admite duplicados"));
-    duplicates_ = duplicates_ || found;
+    if (found)
+        RaiseDuplicate();
     entries_.insert(entries_.begin() + at, Entry{key, std::move(keep)});
     return at;
 }
@@ -493,14 +497,14 @@ int TEvalNamedValueList::Store(const QString& key, TEvalVariable* variable, bool
 int TEvalNamedValueList::Add(const QString& name, const TEvalValue& value)
 {
     const QString fullName = prefix_ + name;
-    return Store(NormalizeName(fullName), new TEvalVariable(fullName, value), true);
+    return Store(NormalizeName(fullName), new TEvalVariable(fullName, value));
 }
 
 int TEvalNamedValueList::AddNormalized(const QString& name, const QString& normalizedName, const TEvalValue& value)
 {
     if (!prefix_.isEmpty())
         return Add(name, value);
-    return Store(normalizedName, new TEvalVariable(name, value), true);
+    return Store(normalizedName, new TEvalVariable(name, value));
 }
 
 void TEvalNamedValueList::AppendInOrder(const QString& name, const QString& normalizedName, const TEvalValue& value)
@@ -512,16 +516,24 @@ void TEvalNamedValueList::AppendInOrder(const QString& name, const QString& norm
 
 int TEvalNamedValueList::AddExisting(TEvalVariable* variable)
 {
-    return Store(NormalizeName(variable->Name), variable, true);
+    return Store(NormalizeName(variable->Name), variable);
 }
 
 void TEvalNamedValueList::Rename(int index, const QString& newName)
 {
+    // Refused before anything changes: the entry is not lost, and a sorted
+    // list keeps each key once.
+    const QString key = NormalizeName(newName);
+    if (sorted_) {
+        const int holder = IndexOfKey(key);
+        if (holder >= 0 && holder != index)
+            RaiseDuplicate();
+    }
     Entry entry = std::move(entries_[index]);
     entries_.erase(entries_.begin() + index);
     Changed();
     entry.variable->Name = newName;
-    Store(NormalizeName(newName), entry.variable.Get(), false);
+    Store(key, entry.variable.Get());
 }
 
 int TEvalNamedValueList::IndexOfNormalized(const QString& normalizedName) const
@@ -538,9 +550,9 @@ int TEvalNamedValueList::IndexOfNormalized(const QString& normalizedName) const
 int TEvalNamedValueList::IndexOfNormalized(const QString& normalizedName, TLookupCache& cache) const
 {
     if (cache.version != version_) {
-        // A key is at one place only in a sorted list without duplicates.
+        // A key is at one place only in a sorted list.
         const int at = cache.index;
-        const bool samePlace = at >= 0 && at < Count() && sorted_ && !duplicates_ && normalizedPrefix_.isEmpty()
+        const bool samePlace = at >= 0 && at < Count() && sorted_ && normalizedPrefix_.isEmpty()
             && SameKey(entries_[at].key, normalizedName);
         if (!samePlace)
             cache.index = IndexOfNormalized(normalizedName);
@@ -587,7 +599,6 @@ void TEvalNamedValueList::Clear()
 {
     TEvalVector<Entry> entries;
     entries.swap(entries_);
-    duplicates_ = false;
     Changed();
     for (auto& entry : entries)
         Drop(entry);

@@ -294,6 +294,8 @@ public:
     // For a new record filled in key order: a field whose key sorts after
     // every key the record holds, so no search is needed.
     void AppendInOrder(const QString& name, const QString& normalizedName, const TEvalValue& value);
+    // A name another entry of a sorted list holds is refused with the
+    // duplicate error, rather than hiding one of the two.
     void Rename(int index, const QString& newName);
     int IndexOf(const QString& name) const;
     TEvalVariable* Find(const QString& name) const;
@@ -323,14 +325,15 @@ private:
         QString key;
         TEvalPtr<TEvalVariable> variable;
     };
-    int Store(const QString& key, TEvalVariable* variable, bool checkDuplicate);
+    // Error for a key a sorted list already holds.
+    [[noreturn]] static void RaiseDuplicate();
+    int Store(const QString& key, TEvalVariable* variable);
     int Search(const QString& key, bool& found) const;
     void Drop(Entry& entry);
     void Changed();
 
     quint64 version_; // unique among all lists, renewed by every change
     bool sorted_;
-    bool duplicates_ = false; // a sorted list may hold a key twice (renamed)
     QString prefix_;
     QString normalizedPrefix_;
     TEvalVector<Entry> entries_;

@@ -1,6 +1,7 @@
 #include "framework/core/ListUtils.h"
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/TextUtils.h"
 
 #include <algorithm>
 
@@ -22,16 +23,6 @@ QString TrimSeparators(const QString& text, QChar separator)
 {
     const QStringView trimmed = TrimmedOfSeparators(text, separator);
     return trimmed.size() == text.size() ? text : trimmed.toString();
-}
-
-// Lists are short: a plain scan costs less than setting up the general search.
-qsizetype IndexOfChar(QStringView text, QChar c, qsizetype from)
-{
-    for (qsizetype i = from; i < text.size(); ++i) {
-        if (text[i] == c)
-            return i;
-    }
-    return -1;
 }
 
 struct TWordSpan {

@@ -45,6 +45,8 @@ double PowerOfTen(int n)
     return PowerOfTenByDivisions(n);
 }
 
+const double kSixDigitTolerance = PowerOfTen(-6);
+
 double RoundHalfAway(double x)
 {
     if (!HasFraction(x))

@@ -12,6 +12,9 @@ double RoundHalfAway(double x);
 double RoundDecimals(double x, int decimals);
 // 0 when |a - b| < 10^-digits, else 1 when a > b and -1 when a < b.
 int CompareWithin(int digits, double a, double b);
+// PowerOfTen(-6), CompareWithin(6, ...)'s tolerance, for the loops that
+// compare numbers by the million.
+extern const double kSixDigitTolerance;
 // Modes of RoundToMultiple.
 enum TRoundMode { rmTowardZero = 0, rmNearest = 1, rmAwayFromZero = 2 };
 // `value` rounded to a multiple of `factor` by `mode` (any mode other than

@@ -5,6 +5,18 @@
 #include <QChar>
 #include <QString>
 
+// The first place of `c` in `text` from `from` on, 0-based, or -1. A plain
+// scan: on the short texts of lists and built-ins it costs less than
+// setting up the general search.
+inline qsizetype IndexOfChar(QStringView text, QChar c, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == c)
+            return i;
+    }
+    return -1;
+}
+
 // Empty or only blanks (character 32); tabs make a text non-blank.
 bool IsBlank(const QString& text);
 QChar FirstChar(const QString& text);
